@@ -67,6 +67,15 @@ constexpr class_table SHIFT_JIS_MATH = make_table(text_encoding::shift_jis, true
 constexpr class_table UTF8_TEXT = make_table(text_encoding::utf8, false);
 constexpr class_table UTF8_MATH = make_table(text_encoding::utf8, true);
 
+// The blanks that follow a mark are dropped with it: spaces and tabs.
+constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// Stores a mark of the chosen style at `o` (no line feed is in it) and returns its end.
+unsigned char* store_mark(unsigned char* o, const encoded_mark& mark) {
+  for (std::size_t m = 0; m < mark.size; ++m) *o++ = mark.bytes[m];
+  return o;
+}
+
 const class_table& table_for(const scanner& s) {
   if (s.encoding == text_encoding::utf8) return s.in_math ? UTF8_MATH : UTF8_TEXT;
   return s.in_math ? SHIFT_JIS_MATH : SHIFT_JIS_TEXT;
@@ -90,6 +99,8 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   const bool keep_ellipsis = s.keep_ellipsis != 0;
   const bool listened = s.changes != nullptr;
   int after_word = s.after_word;
+  const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
+  const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
   std::size_t i = 0;
 
   // The bytes are stored straight into the free part of the writer's buffer, from `lent` on.
@@ -112,6 +123,7 @@ borrow:  // again after the writer was told of what is stored, at a mark or a re
   before_lent = out.last_byte();
   end = std::min(size, i + room / MOST_WRITTEN_PER_BYTE);
 
+next_byte:
   while (i < end) {
     const unsigned char c = p[i];
     switch (classes[c]) {
@@ -128,11 +140,21 @@ borrow:  // again after the writer was told of what is stored, at a mark or a re
       case LEAD: {
         // Most of Japanese text: characters one after another whose first byte begins no mark
         // and whose second byte is no control byte (which the reader might translate).
+        // A mark among them that no blank follows is written in the chosen style on the way,
+        // when nobody is to be told of it; take_mark below takes every other.
         std::size_t j = i;
-        while (j + 1 < end && ORDINARY_LEADS[p[j]] && p[j + 1] >= 0x40) {
-          o[0] = p[j];
-          o[1] = p[j + 1];
-          o += 2;
+        while (j + 1 < end) {
+          if (ORDINARY_LEADS[p[j]] && p[j + 1] >= 0x40) {
+            o[0] = p[j];
+            o[1] = p[j + 1];
+            o += 2;
+            j += 2;
+            continue;
+          }
+          if (math || listened || j + 2 >= end || is_blank(p[j + 2])) break;
+          const int kind = find_mark(text_encoding::shift_jis, p + j, 2);
+          if (kind < 0) break;
+          o = store_mark(o, is_comma_kind(static_cast<mark_kind>(kind)) ? comma_mark : period_mark);
           j += 2;
         }
         if (j > i) {
@@ -245,8 +267,14 @@ take_mark : {
   // view; otherwise the step takes them.
   const std::size_t next = i + mark_length;
   std::size_t k = next;
-  while (k < end && (p[k] == ' ' || p[k] == '\t')) ++k;
+  while (k < end && is_blank(p[k])) ++k;
   if (k >= end) goto done;
+  if (!listened) {
+    // Nobody to tell: the mark goes straight into the lent buffer (it holds no line feed).
+    o = store_mark(o, mark_comma ? comma_mark : period_mark);
+    i = k;
+    goto next_byte;
+  }
   out.stored_up_to(o);
   s.mark_read = mark_read;
   write_mark(s, styled_mark(s, mark_comma), out);
