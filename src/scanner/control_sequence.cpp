@@ -40,21 +40,25 @@ bool in_table(const char* const* table, std::string_view name) {
 
 constexpr std::size_t ENVIRONMENT_NAME_SIZE = 256;
 
-// The name between the braces of \begin{...}, for the comparison only: a name too long for it
-// is no math environment (none is long), and it is copied whole all the same.
+// The name between the braces of \begin{...}, as compared: a name too long for the buffer is
+// no math or verbatim environment (none is long), and it is copied whole all the same.
+std::string_view comparable_environment_name(std::string_view name) {
+  return name.size() < ENVIRONMENT_NAME_SIZE ? name : std::string_view{};
+}
+
+// The name between the braces, gathered byte by byte.
 class environment_name {
  public:
   void append(int c) {
     if (used_ < ENVIRONMENT_NAME_SIZE - 1) bytes_[used_] = static_cast<char>(c);
     ++used_;
   }
-  bool is_math() const { return whole() && is_math_environment(view()); }
-  const char* verbatim() const { return whole() ? verbatim_environment(view()) : nullptr; }
+  // (A name that did not fit is as long as the buffer here, and so compares as nothing.)
+  std::string_view view() const {
+    return comparable_environment_name(std::string_view(bytes_, std::min(used_, sizeof bytes_)));
+  }
 
  private:
-  bool whole() const { return used_ < ENVIRONMENT_NAME_SIZE; }
-  std::string_view view() const { return {bytes_, used_}; }
-
   char bytes_[ENVIRONMENT_NAME_SIZE] = {};
   std::size_t used_ = 0;
 };
@@ -66,6 +70,8 @@ class environment_name {
 class argument_groups {
  public:
   explicit argument_groups(bool pairs) : pairs_(pairs) {}
+
+  bool between() const { return close_ == 0; }
 
   bool step(int c) {
     if (second_byte_) {
@@ -142,7 +148,144 @@ int is_text_command(const scanner& s, std::string_view name) {
   return 0;
 }
 
+namespace {
+
+// What a control sequence does with what follows its name.
+enum class command_role {
+  verbatim,  // \verb and the like (keep_verbatim): a delimited argument copied unchanged
+  begin,     // \begin and \end: the environment name may switch math on or off
+  end,
+  name_only,  // a text command, or any command in math: what follows is the scanner's again
+  groups,     // any other command: its argument groups are copied unchanged
+};
+
+command_role role_of(const scanner& s, std::string_view name) {
+  if (s.keep_verbatim && is_verbatim_command(name)) return command_role::verbatim;
+  if (name == "begin") return command_role::begin;
+  if (name == "end") return command_role::end;
+  if (s.in_math || is_text_command(s, name)) return command_role::name_only;
+  return command_role::groups;
+}
+
+// After \begin{NAME} or \end{NAME}: a math environment switches math on or off, and with
+// keep_verbatim the body of a verbatim environment is copied.
+void enter_environment(scanner& s, input_stream& in, output_stream& out, command_role role,
+                       bool math, const char* verbatim) {
+  if (math) s.in_math = role == command_role::begin ? 1 : 0;
+  if (verbatim != nullptr) copy_verbatim_body(s, in, out, verbatim);
+}
+
+// The same rules on the bytes at hand. Each function says how many of the `size` bytes at
+// `bytes` its part of the construct takes, or -1 when they do not settle it: the input goes on
+// past them, or a byte that the reader translates (`translated`) comes first. The reader then
+// takes the construct, one byte at a time.
+
+// The name after the backslash: the bytes before the first delimiter.
+std::ptrdiff_t name_length_at(const scanner& s, const unsigned char* bytes, std::size_t size,
+                              const byte_set& translated) {
+  const bool pairs = s.encoding == text_encoding::shift_jis;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if (translated.has[c]) return -1;
+    if (is_name_delimiter(c)) return static_cast<std::ptrdiff_t>(i);
+    if (pairs && is_lead_byte(c)) {
+      if (i + 1 == size || translated.has[bytes[i + 1]]) return -1;
+      ++i;
+    }
+  }
+  return -1;
+}
+
+// Whole characters up to and including the byte `stop` (as gather_until takes them).
+std::ptrdiff_t length_until_at(const scanner& s, const unsigned char* bytes, std::size_t size,
+                               const byte_set& translated, unsigned char stop) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if (translated.has[c]) return -1;
+    if (c == stop) return static_cast<std::ptrdiff_t>(i + 1);
+    if (takes_second_byte(s, c)) {
+      if (i + 1 == size || translated.has[bytes[i + 1]]) return -1;
+      ++i;
+    }
+  }
+  return -1;
+}
+
+// The spaces and argument groups after a command, up to the first byte that is none of them.
+std::ptrdiff_t argument_groups_length_at(const scanner& s, const unsigned char* bytes,
+                                         std::size_t size, const byte_set& translated) {
+  argument_groups groups(s.encoding == text_encoding::shift_jis);
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    // Between groups whatever a translated byte stands for ends them (a line feed, a carriage
+    // return, a Ctrl-Z or the end of the input); within a group it is copied, as translated.
+    if (translated.has[c]) return groups.between() ? static_cast<std::ptrdiff_t>(i) : -1;
+    if (!groups.step(c)) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+// Most control sequences are whole among the bytes at hand: they are copied from there in one
+// piece, by the same rules as below but without a byte going through the reader or the
+// command text. False, with nothing read or written, when the bytes at hand do not settle the
+// construct (and for the single-character and verbatim ones, which are rare).
+bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& out) {
+  std::size_t size = 0;
+  const unsigned char* bytes = in.peek_raw(size);
+  const byte_set& translated = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
+  const std::ptrdiff_t name_length = name_length_at(s, bytes, size, translated);
+  if (name_length <= 0) return false;
+  const auto name_size = static_cast<std::size_t>(name_length);
+  const std::string_view name =
+      command_text::holds(name_size)
+          ? std::string_view(reinterpret_cast<const char*>(bytes), name_size)
+          : std::string_view{};
+  const command_role role = role_of(s, name);
+  std::size_t length = name_size;
+  bool math = false;
+  const char* verbatim = nullptr;
+  switch (role) {
+    case command_role::verbatim: return false;
+    case command_role::name_only: break;
+    case command_role::groups: {
+      const std::ptrdiff_t groups =
+          argument_groups_length_at(s, bytes + length, size - length, translated);
+      if (groups < 0) return false;
+      length += static_cast<std::size_t>(groups);
+      break;
+    }
+    case command_role::begin:
+    case command_role::end: {
+      const std::ptrdiff_t before =
+          length_until_at(s, bytes + length, size - length, translated, '{');
+      if (before < 0) return false;
+      length += static_cast<std::size_t>(before);
+      const std::ptrdiff_t inside =
+          length_until_at(s, bytes + length, size - length, translated, '}');
+      if (inside < 0) return false;
+      const auto name_start = reinterpret_cast<const char*>(bytes + length);
+      length += static_cast<std::size_t>(inside);
+      const std::string_view environment = comparable_environment_name(
+          std::string_view(name_start, static_cast<std::size_t>(inside) - 1));  // without '}'
+
+      math = is_math_environment(environment) != 0;
+      if (role == command_role::begin && s.keep_verbatim)
+        verbatim = verbatim_environment(environment);
+      break;
+    }
+  }
+  out.put('\\');
+  out.write(bytes, length);
+  in.skip_raw(length);
+  enter_environment(s, in, out, role, math, verbatim);
+  return true;
+}
+
+}  // namespace
+
 int handle_control_sequence(scanner& s, input_stream& in, output_stream& out) {
+  if (copy_control_sequence_at_hand(s, in, out)) return 0;
+
   command_text& text = s.command_buffer;
   text.start(out);
   out.put('\\');
@@ -178,20 +321,19 @@ int handle_control_sequence(scanner& s, input_stream& in, output_stream& out) {
 
   in.seek(p);  // the delimiter is read again
   const std::string_view name = text.name();
-  if (s.keep_verbatim && is_verbatim_command(name)) return copy_verbatim_argument(s, in, out, name);
-  if (name == "begin") {
-    const char* verbatim = nullptr;
-    if (read_environment(s, in, out, &verbatim)) s.in_math = 1;
-    if (verbatim != nullptr) copy_verbatim_body(s, in, out, verbatim);
-    return 0;
-  }
-  if (name == "end") {
-    if (read_environment(s, in, out)) s.in_math = 0;
-    return 0;
-  }
-  if (is_text_command(s, name) || s.in_math) {
-    text.write_out();
-    return 0;
+  const command_role role = role_of(s, name);
+  switch (role) {
+    case command_role::verbatim: return copy_verbatim_argument(s, in, out, name);
+    case command_role::begin:
+    case command_role::end: {
+      const char* verbatim = nullptr;
+      const bool math =
+          read_environment(s, in, out, role == command_role::begin ? &verbatim : nullptr) != 0;
+      enter_environment(s, in, out, role, math, verbatim);
+      return 0;
+    }
+    case command_role::name_only: text.write_out(); return 0;
+    case command_role::groups: break;
   }
   return copy_argument_groups(s, in, out);
 }
@@ -205,8 +347,8 @@ int read_environment(scanner& s, input_stream& in, output_stream&, const char** 
       gather_until(s, in, text, '{', nullptr) && gather_until(s, in, text, '}', &name);
   text.write_out();
   if (!whole) return 0;
-  if (verbatim != nullptr && s.keep_verbatim) *verbatim = name.verbatim();
-  return name.is_math() ? 1 : 0;
+  if (verbatim != nullptr && s.keep_verbatim) *verbatim = verbatim_environment(name.view());
+  return is_math_environment(name.view());
 }
 
 int copy_argument_groups(scanner& s, input_stream& in, output_stream&) {

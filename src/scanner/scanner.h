@@ -63,6 +63,8 @@ class command_text {
     }
   }
   bool empty() const { return used_ == 0 && !spilled_; }
+  // Whether a text of `size` bytes fits: one that does not is written out ahead as it grows.
+  static constexpr bool holds(std::size_t size) { return size <= COMMAND_BUFFER_SIZE; }
   // The text gathered so far; a text that did not fit compares as nothing.
   std::string_view name() const {
     if (spilled_) return {};

@@ -11,6 +11,7 @@ namespace tenmaru {
 namespace {
 
 using test::check_table;
+using test::conversion;
 using test::convert_bytes;
 using test::readable;
 using test::sjis;
@@ -116,6 +117,30 @@ TEST(ControlSequence, ReadsShiftJisCharactersWhole) {
   EXPECT_EQ(convert_bytes("\\foo\x95"), "\\foo\x95");
   EXPECT_EQ(convert_bytes("\\foo{\x95"), "\\foo{\x95");
   EXPECT_EQ(convert_bytes("\\[\x95"), "\\[\x95");
+}
+
+TEST(ControlSequence, ReadsLineEndsAroundCommandsAsTextModeDoes) {
+  // CR LF is read as LF wherever it stands in a command; a final Ctrl-Z run ends the input.
+  conversion text;
+  text.mode = read_mode::text;
+  check_table(
+      {
+          {1, "\\label{a}\r\nb、", "\\label{a}\nb，"},  // a line feed ends the groups
+          {1, "\\foo{a}\rb、", "\\foo{a}\rb，"},        // and so does a lone CR
+          {1, "\\foo{a\r\nb、}、", "\\foo{a\nb、}，"},  // within a group it is copied
+          {1, "\\centering\r\n、", "\\centering\n、"},  // and it is part of a name
+          {1, "\\begin{equation}\r\nx,\r\n\\end{equation}.",
+           "\\begin{equation}\nx,\n\\end{equation}。"},
+          {1, "\\begin {equation}\r\nx,\\end {equation}\r\n,",
+           "\\begin {equation}\nx,\\end {equation}\n，"},
+          // a line feed does not end a name: this is no \begin
+          {1, "\\begin\r\n{equation}x,", "\\begin\n{equation}x，"},
+          {1, "\\foo{a}\x1a\x1a", "\\foo{a}"},
+          {1, "\\foo{a\x1a}、\x1a", "\\foo{a\x1a}，"},
+          {1, "\\foo\x1a", "\\foo"},
+          {1, "\\foo\x1a,", "\\foo\x1a，"},  // a Ctrl-Z before the end is part of the name
+      },
+      text);
 }
 
 TEST(ControlSequence, CopiesNulBytesThrough) {
