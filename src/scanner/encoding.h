@@ -46,9 +46,37 @@ constexpr bool may_begin_mark(text_encoding encoding, unsigned char first) {
   return encoding == text_encoding::utf8 ? (first == 0xE3 || first == 0xEF) : first == 0x81;
 }
 
+// The Shift-JIS marks share their first byte, so the second tells which one a character is:
+// a table from the second byte to the mark_kind, or -1.
+struct second_byte_table {
+  signed char kind[256];
+};
+
+constexpr second_byte_table make_shift_jis_second_bytes() {
+  second_byte_table table{};
+  for (auto& k : table.kind) k = -1;
+  for (int kind = 0; kind < MARK_KIND_COUNT; ++kind) {
+    table.kind[SHIFT_JIS_MARKS[kind].bytes[1]] = static_cast<signed char>(kind);
+  }
+  return table;
+}
+
+inline constexpr second_byte_table SHIFT_JIS_SECOND_BYTES = make_shift_jis_second_bytes();
+
+constexpr bool shift_jis_marks_share_first_byte() {
+  for (const encoded_mark& mark : SHIFT_JIS_MARKS) {
+    if (mark.size != 2 || !may_begin_mark(text_encoding::shift_jis, mark.bytes[0])) return false;
+  }
+  return true;
+}
+static_assert(shift_jis_marks_share_first_byte());
+
 // Which of the four marks `bytes` are exactly, or -1.
 constexpr int find_mark(text_encoding encoding, const unsigned char* bytes, std::size_t size) {
   if (size == 0 || !may_begin_mark(encoding, bytes[0])) return -1;
+  if (encoding == text_encoding::shift_jis) {
+    return size == 2 ? SHIFT_JIS_SECOND_BYTES.kind[bytes[1]] : -1;
+  }
   for (int kind = 0; kind < MARK_KIND_COUNT; ++kind) {
     const encoded_mark& mark = mark_bytes(encoding, static_cast<mark_kind>(kind));
     if (mark.size != size) continue;
