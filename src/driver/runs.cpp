@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "driver/output_file.h"
 #include "platform/platform.h"
+#include "stream/background_sink.h"
 #include "stream/file_streams.h"
 
 namespace tenmaru {
@@ -169,7 +170,8 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
   }
   file_sink file(target.stream());
   comparing_sink compared(file, original.get());
-  output_stream out(compared, line_ends_for(cl, source));
+  background_sink background(compared);
+  output_stream out(background, line_ends_for(cl, source));
   change_counter changes;
   scanner s;
   configure(s, cl, source.encoding());
@@ -217,7 +219,8 @@ int convert_file(const command_line& cl) {
     return 1;
   }
   file_sink sink(to_stdout ? stdout : named_output.stream());
-  output_stream out(sink, line_ends_for(cl, source));
+  background_sink background(sink);  // the conversion goes on while a block is written
+  output_stream out(background, line_ends_for(cl, source));
   scanner s;
   configure(s, cl, source.encoding());
   convert(s, source.stream(), out);

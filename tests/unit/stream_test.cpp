@@ -2,9 +2,11 @@
 // the Ctrl-Z rule, memory that does not grow with the input, and errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "stream/background_sink.h"
 #include "stream/file_streams.h"
 #include "support/sjis.h"
 
@@ -218,6 +220,89 @@ TEST(OutputStream, BuffersAndRemembersAWriteError) {
   EXPECT_TRUE(out.failed());
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(sink.writes, 1);  // reported once, the rest dropped
+}
+
+// Takes `limit` bytes, then fails every write; counts what reaches it.
+class limited_sink final : public byte_sink {
+ public:
+  explicit limited_sink(std::size_t limit, bool flush_fails = false)
+      : limit_(limit), flush_fails_(flush_fails) {}
+  bool write(const unsigned char* bytes, std::size_t size) override {
+    ++writes;
+    if (text.size() + size > limit_) return false;
+    text.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }
+  bool flush() override {
+    ++flushes;
+    return !flush_fails_;
+  }
+  std::string text;
+  std::atomic<int> writes = 0;
+  int flushes = 0;
+
+ private:
+  std::size_t limit_;
+  bool flush_fails_;
+};
+
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+TEST(BackgroundSink, WritesEveryByteInOrder) {
+  const std::string bytes = pattern(40000);
+  for (std::size_t handoff :
+       {std::size_t{3}, std::size_t{4096}, background_sink::DEFAULT_HANDOFF_SIZE}) {
+    limited_sink behind(bytes.size());
+    {
+      background_sink sink(behind, handoff);
+      std::size_t at = 0;
+      for (std::size_t piece = 1; at < bytes.size(); piece = piece * 3 % 9001 + 1) {
+        const std::size_t n = std::min(piece, bytes.size() - at);
+        ASSERT_TRUE(sink.write(reinterpret_cast<const unsigned char*>(bytes.data() + at), n));
+        at += n;
+      }
+      EXPECT_TRUE(sink.flush());
+      EXPECT_EQ(behind.flushes, 1);
+      EXPECT_TRUE(behind.text == bytes) << "handoff " << handoff;
+      EXPECT_TRUE(sink.flush());  // a second flush writes nothing again
+      EXPECT_EQ(behind.flushes, 2);
+    }
+    EXPECT_EQ(behind.text.size(), bytes.size());
+  }
+}
+
+TEST(BackgroundSink, ReportsAFailedWriteAndDropsTheRest) {
+  const std::string bytes = pattern(100000);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  limited_sink behind(10000);
+  background_sink sink(behind, 4096);
+  for (std::size_t at = 0; at < bytes.size(); at += 1000) sink.write(data + at, 1000);
+  EXPECT_FALSE(sink.flush());
+  EXPECT_FALSE(sink.write(data, 1));              // and every write after it tells of it
+  EXPECT_EQ(behind.text, bytes.substr(0, 8192));  // the two whole buffers that fitted
+  EXPECT_EQ(behind.writes, 3);                    // nothing is tried after the failure
+  EXPECT_EQ(behind.flushes, 0);
+}
+
+TEST(BackgroundSink, ReportsAFailedFlush) {
+  limited_sink behind(100, true);
+  background_sink sink(behind, 16);
+  EXPECT_TRUE(sink.write(reinterpret_cast<const unsigned char*>("abc"), 3));
+  EXPECT_FALSE(sink.flush());
+  EXPECT_EQ(behind.text, "abc");
+}
+
+TEST(BackgroundSink, DropsWhatWasNotFlushed) {
+  limited_sink behind(1000);
+  {
+    background_sink sink(behind, 16);
+    EXPECT_TRUE(sink.write(reinterpret_cast<const unsigned char*>("0123456789abcdefXYZ"), 19));
+  }  // the full buffer was handed over and is written; "XYZ" goes
+  EXPECT_EQ(behind.text, "0123456789abcdef");
 }
 
 }  // namespace
