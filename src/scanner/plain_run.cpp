@@ -162,10 +162,12 @@ next_byte:
           i = j;
           continue;
         }
-        // The second byte must be here and must not be one the reader translates.
+        // The second byte must be here and must be one that is copied as it stands: a byte
+        // the reader translates (CR, Ctrl-Z) or a line feed that the writer would write as
+        // CR LF leaves the character to the step.
         if (i + 1 >= end) goto done;
         const unsigned char t = p[i + 1];
-        if (text_mode && (t == '\r' || t == 0x1A)) goto done;
+        if ((text_mode && (t == '\r' || t == 0x1A)) || (add_cr && t == '\n')) goto done;
         if (!math) {
           after_word = 0;
           const int kind = find_mark(text_encoding::shift_jis, p + i, 2);

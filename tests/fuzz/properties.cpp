@@ -36,6 +36,19 @@ std::string read_as_text(std::string_view stored) {
   return text;
 }
 
+// What the writer makes of unconverted text: each LF as CR LF, or with `unless_after_cr` each
+// LF that does not follow a CR.
+std::string written_with_crlf(std::string_view text, bool unless_after_cr) {
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n' && !(unless_after_cr && !written.empty() && written.back() == '\r')) {
+      written += '\r';
+    }
+    written += c;
+  }
+  return written;
+}
+
 }  // namespace
 
 std::string check_properties(std::string_view data) {
@@ -48,11 +61,19 @@ std::string check_properties(std::string_view data) {
   how.keep_verbatim = (options & 8) != 0;
   how.keep_ellipsis = (options & 16) != 0;
   how.encoding = (options & 32) ? text_encoding::utf8 : text_encoding::shift_jis;
+  // Line ends written as the program writes them: CR LF for text read in text mode, and LF as
+  // CR LF unless it follows a CR for text read as stored.
+  const bool crlf_out = (options & 64) != 0;
+  if (crlf_out) {
+    how.line_ends =
+        how.mode == read_mode::text ? line_end_mode::crlf : line_end_mode::crlf_unless_after_cr;
+  }
 
   const measured_conversion first = convert_measured(input, how);
   const std::string& reference = first.output;
-  const std::string as_read = how.mode == read_mode::text ? read_as_text(input) : std::string(input);
-  if ((first.changes == 0) != (reference == as_read)) {
+  std::string unchanged = how.mode == read_mode::text ? read_as_text(input) : std::string(input);
+  if (crlf_out) unchanged = written_with_crlf(unchanged, how.mode == read_mode::binary);
+  if ((first.changes == 0) != (reference == unchanged)) {
     return "the changes told do not match the output";
   }
   if (convert_bytes(input, how) != reference) return "a second conversion differs";
@@ -67,7 +88,7 @@ std::string check_properties(std::string_view data) {
   }
 
   if (has_nothing_to_convert(input, how.encoding)) {
-    if (reference != as_read) return "an input with nothing to convert changed";
+    if (reference != unchanged) return "an input with nothing to convert changed";
   }
   return {};
 }

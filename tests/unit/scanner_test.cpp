@@ -111,6 +111,12 @@ TEST(Scanner, WritesLineEndsAsTheWriterDoes) {
       {read_mode::text, line_end_mode::crlf, "\r\n\r\n  \r\n", "\r\n\r\n  \r\n"},
       {read_mode::text, line_end_mode::crlf, "\x81\x41\r\n\x81\x42\n", "\x81\x43\r\n\x81\x42\r\n"},
       {read_mode::text, line_end_mode::as_is, "a\r\nb\r", "a\nb\r"},
+      // A line feed where the second byte of a character would be is written as every line
+      // feed is, in running text and in math alike.
+      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "\x88\nb\x88\n",
+       "\x88\r\nb\x88\r\n"},
+      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "\\[\x88\n\\]", "\\[\x88\r\n\\]"},
+      {read_mode::text, line_end_mode::crlf, "\x88\nb\x88\r\n", "\x88\r\nb\x88\r\n"},
   };
   for (const auto& c : cases) {
     for (std::size_t block : {1, 2, 3, 7, 4096}) {
