@@ -50,17 +50,47 @@ constexpr class_table make_table(text_encoding encoding, bool math) {
   return table;
 }
 
-// The lead bytes of Shift-JIS characters that cannot be marks: most of Japanese text.
-constexpr std::array<bool, 256> make_ordinary_leads() {
+constexpr std::array<bool, 256> make_lead_bytes() {
   std::array<bool, 256> leads{};
-  for (int c = 0; c < 256; ++c) {
-    leads[static_cast<std::size_t>(c)] =
-        is_lead_byte(c) && !may_begin_mark(text_encoding::shift_jis, static_cast<unsigned char>(c));
-  }
+  for (int c = 0; c < 256; ++c) leads[static_cast<std::size_t>(c)] = is_lead_byte(c);
   return leads;
 }
 
-constexpr std::array<bool, 256> ORDINARY_LEADS = make_ordinary_leads();
+constexpr std::array<bool, 256> LEAD_BYTES = make_lead_bytes();
+
+// The four Shift-JIS marks share their first byte (encoding.h makes sure of it), so a mark is
+// written in a style by its second byte alone. What the second byte of a character is written
+// as, by whether its first byte is that of the marks and by the second byte itself: in text,
+// the style's mark for the second byte of a mark, and the byte itself for every other
+// character; in math every byte as it stands. (A table, so that the loop over Japanese text
+// need not branch on each character: marks and other characters alternate unpredictably.)
+constexpr unsigned char MARK_FIRST_BYTE = SHIFT_JIS_MARKS[IDEOGRAPHIC_COMMA].bytes[0];
+
+struct second_byte_map {
+  unsigned char written[2][256];  // [first byte is MARK_FIRST_BYTE][second byte]
+};
+
+// The style's map, or with style 0 the map of math, which rewrites nothing.
+constexpr second_byte_map make_second_byte_map(int style) {
+  second_byte_map map{};
+  for (int t = 0; t < 256; ++t) {
+    const auto same = static_cast<unsigned char>(t);
+    map.written[0][t] = same;
+    map.written[1][t] = same;
+    const int kind = SHIFT_JIS_SECOND_BYTES.kind[t];
+    if (style == 0 || kind < 0) continue;
+    const style_marks& marks = style_table[style - 1];
+    const mark_kind styled =
+        is_comma_kind(static_cast<mark_kind>(kind)) ? marks.comma : marks.period;
+    map.written[1][t] = SHIFT_JIS_MARKS[styled].bytes[1];
+  }
+  return map;
+}
+
+constexpr second_byte_map SECOND_BYTES_IN_MATH = make_second_byte_map(0);
+constexpr second_byte_map SECOND_BYTES_IN_STYLE[PUNCT_STYLE_COUNT] = {
+    make_second_byte_map(1), make_second_byte_map(2), make_second_byte_map(3),
+    make_second_byte_map(4)};
 
 constexpr class_table SHIFT_JIS_TEXT = make_table(text_encoding::shift_jis, false);
 constexpr class_table SHIFT_JIS_MATH = make_table(text_encoding::shift_jis, true);
@@ -101,6 +131,8 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   int after_word = s.after_word;
   const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
   const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
+  const second_byte_map& second_bytes =
+      math ? SECOND_BYTES_IN_MATH : SECOND_BYTES_IN_STYLE[s.punct_style - 1];
   std::size_t i = 0;
 
   // The bytes are stored straight into the free part of the writer's buffer, from `lent` on.
@@ -138,23 +170,22 @@ next_byte:
         if (add_cr && (o > lent ? o[-1] : before_lent) != '\r') *o++ = '\r';
         break;
       case LEAD: {
-        // Most of Japanese text: characters one after another whose first byte begins no mark
-        // and whose second byte is no control byte (which the reader might translate).
-        // A mark among them that no blank follows is written in the chosen style on the way,
-        // when nobody is to be told of it; take_mark below takes every other.
+        // Most of Japanese text: two-byte characters one after another, whose second byte is
+        // no control byte (which the reader or the writer might translate), with the marks
+        // among them written in the chosen style on the way. A character that blanks follow
+        // (they may be dropped after it), and a mark that someone is to be told of, end the
+        // run and are taken below. The run stops a character short of the bytes at hand, so
+        // that the byte after each one is there.
         std::size_t j = i;
-        while (j + 1 < end) {
-          if (ORDINARY_LEADS[p[j]] && p[j + 1] >= 0x40) {
-            o[0] = p[j];
-            o[1] = p[j + 1];
-            o += 2;
-            j += 2;
-            continue;
-          }
-          if (math || listened || j + 2 >= end || is_blank(p[j + 2])) break;
-          const int kind = find_mark(text_encoding::shift_jis, p + j, 2);
-          if (kind < 0) break;
-          o = store_mark(o, is_comma_kind(static_cast<mark_kind>(kind)) ? comma_mark : period_mark);
+        while (j + 2 < end) {
+          const unsigned char first = p[j];
+          const unsigned char second = p[j + 1];
+          if (!LEAD_BYTES[first] || second < 0x40 || is_blank(p[j + 2])) break;
+          const bool mark_first = first == MARK_FIRST_BYTE;
+          if (listened && !math && mark_first && SHIFT_JIS_SECOND_BYTES.kind[second] >= 0) break;
+          o[0] = first;
+          o[1] = second_bytes.written[mark_first][second];
+          o += 2;
           j += 2;
         }
         if (j > i) {
