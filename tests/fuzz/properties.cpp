@@ -69,21 +69,28 @@ std::string check_properties(std::string_view data) {
         how.mode == read_mode::text ? line_end_mode::crlf : line_end_mode::crlf_unless_after_cr;
   }
 
-  const measured_conversion first = convert_measured(input, how);
+  conversion listened = how;
+  listened.listened = true;
+  const measured_conversion first = convert_measured(input, listened);
   const std::string& reference = first.output;
   std::string unchanged = how.mode == read_mode::text ? read_as_text(input) : std::string(input);
   if (crlf_out) unchanged = written_with_crlf(unchanged, how.mode == read_mode::binary);
   if ((first.changes == 0) != (reference == unchanged)) {
     return "the changes told do not match the output";
   }
-  if (convert_bytes(input, how) != reference) return "a second conversion differs";
+  // A listener of changes must not change the output (the scanner takes marks another way).
+  if (convert_bytes(input, how) != reference) return "a conversion without a listener differs";
 
   for (std::size_t block : {1, 2, 3, 7}) {
-    conversion small = how;
-    small.block_size = block;
-    small.seekable = (block % 2) == 1;
-    if (convert_bytes(input, small) != reference) {
-      return "block size " + std::to_string(block) + " gives other bytes";
+    for (const bool told : {false, true}) {
+      conversion small = how;
+      small.block_size = block;
+      small.seekable = (block % 2) == 1;
+      small.listened = told;
+      if (convert_bytes(input, small) != reference) {
+        return "block size " + std::to_string(block) + (told ? " with a listener" : "") +
+               " gives other bytes";
+      }
     }
   }
 

@@ -11,13 +11,17 @@ void check_table(const std::vector<conversion_case>& cases, const conversion& op
     const std::string input = utf8 ? c.input : sjis(c.input);
     const std::string expected = utf8 ? c.expected : sjis(c.expected);
     for (std::size_t block : {1, 2, 3, 7, 4096}) {
-      conversion how = options;
-      how.style = c.style;
-      how.block_size = block;
-      const std::string got = convert_bytes(input, how);
-      ASSERT_EQ(got, expected) << "style " << c.style << " block " << block << "\n  input    "
-                               << readable(input) << "\n  got      " << readable(got)
-                               << "\n  expected " << readable(expected);
+      for (const bool listened : {false, true}) {
+        conversion how = options;
+        how.style = c.style;
+        how.block_size = block;
+        how.listened = listened;
+        const std::string got = convert_bytes(input, how);
+        ASSERT_EQ(got, expected) << "style " << c.style << " block " << block
+                                 << (listened ? " listened" : "") << "\n  input    "
+                                 << readable(input) << "\n  got      " << readable(got)
+                                 << "\n  expected " << readable(expected);
+      }
     }
   }
 }

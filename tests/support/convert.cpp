@@ -27,7 +27,7 @@ measured_conversion convert_measured(std::string_view input, const conversion& h
   s.keep_verbatim = how.keep_verbatim;
   s.keep_ellipsis = how.keep_ellipsis;
   counting_listener changes;
-  s.changes = &changes;
+  if (how.listened) s.changes = &changes;
   convert(s, in, out);
   out.flush();
   return {std::move(sink.text), in.buffered_capacity(), changes.count};

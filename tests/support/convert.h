@@ -20,11 +20,15 @@ struct conversion {
   text_encoding encoding = text_encoding::shift_jis;
   bool keep_verbatim = false;
   bool keep_ellipsis = false;
+  // A listener of changes, as --check and --in-place have: the scanner then takes its marks
+  // another way. A plain conversion has none.
+  bool listened = false;
 };
 
 std::string convert_bytes(std::string_view input, const conversion& how = {});
 
-// The output, and the most the reader held in memory at once.
+// The output, and the most the reader held in memory at once; with `how.listened`, also the
+// number of changes the listener was told of.
 struct measured_conversion {
   std::string output;
   std::size_t reader_memory = 0;
@@ -40,8 +44,8 @@ struct conversion_case {
   std::string expected;
 };
 
-// Converts each row with several reader block sizes and checks the output byte for byte; the
-// options other than the style are taken from `how`.
+// Converts each row with several reader block sizes, with a listener of changes and without,
+// and checks the output byte for byte; the options other than the style are taken from `how`.
 void check_table(const std::vector<conversion_case>& cases, const conversion& how = {});
 
 }  // namespace tenmaru::test
