@@ -14,12 +14,14 @@ namespace tenmaru {
 namespace {
 
 enum byte_class : unsigned char {
+  // Bytes taken as they stand, with their effect on after_word:
+  WORD,     // an ASCII letter or digit: sets after_word
+  OTHER,    // a byte of its own that clears after_word
+  NEUTRAL,  // leaves after_word alone
+  // Bytes that need a look:
   STOP,        // the scanner decides
   ASCII_MARK,  // an ASCII comma or full stop
   SPACE,       // the trigger of the blank-run handler
-  WORD,        // an ASCII letter or digit: sets after_word
-  OTHER,       // a byte of its own that clears after_word
-  NEUTRAL,     // leaves after_word alone
   NEWLINE,     // LF: leaves after_word alone, and the writer may add a CR before it
   LEAD,        // a Shift-JIS lead byte: the byte after it belongs to it
   UTF8,        // may begin a UTF-8 sequence
@@ -28,6 +30,8 @@ enum byte_class : unsigned char {
 };
 
 using class_table = std::array<byte_class, 256>;
+
+constexpr bool is_taken_as_it_stands(byte_class k) { return k <= NEUTRAL; }
 
 constexpr class_table make_table(text_encoding encoding, bool math) {
   class_table table{};
@@ -131,6 +135,7 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   int after_word = s.after_word;
   const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
   const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
+  const bool marks_told = listened && !math;
   const second_byte_map& second_bytes =
       math ? SECOND_BYTES_IN_MATH : SECOND_BYTES_IN_STYLE[s.punct_style - 1];
   std::size_t i = 0;
@@ -158,35 +163,47 @@ borrow:  // again after the writer was told of what is stored, at a mark or a re
 next_byte:
   while (i < end) {
     const unsigned char c = p[i];
-    switch (classes[c]) {
+    byte_class kind = classes[c];
+    switch (kind) {
       case WORD:
-        after_word = 1;
-        *o++ = c;
-        ++i;
+      case OTHER:
+      case NEUTRAL:
+        // Most of the ASCII text: bytes taken as they stand, one after another, each with its
+        // effect on after_word (computed, not branched on: letters and other bytes alternate).
+        do {
+          after_word = (kind == WORD) | ((kind == NEUTRAL) & after_word);
+          *o++ = p[i];
+          ++i;
+        } while (i < end && is_taken_as_it_stands(kind = classes[p[i]]));
         continue;
-      case OTHER: after_word = 0; break;
-      case NEUTRAL: break;
       case NEWLINE:
         if (add_cr && (o > lent ? o[-1] : before_lent) != '\r') *o++ = '\r';
         break;
       case LEAD: {
         // Most of Japanese text: two-byte characters one after another, whose second byte is
         // no control byte (which the reader or the writer might translate), with the marks
-        // among them written in the chosen style on the way. A character that blanks follow
-        // (they may be dropped after it), and a mark that someone is to be told of, end the
-        // run and are taken below. The run stops a character short of the bytes at hand, so
-        // that the byte after each one is there.
-        std::size_t j = i;
-        while (j + 2 < end) {
-          const unsigned char first = p[j];
-          const unsigned char second = p[j + 1];
-          if (!LEAD_BYTES[first] || second < 0x40 || is_blank(p[j + 2])) break;
+        // among them written in the chosen style on the way. A mark that someone is to be
+        // told of ends the run, and so does a mark that blanks follow (they are dropped with
+        // it) or that ends the bytes at hand (blanks may follow): it is taken back when the
+        // run is over, and is taken below.
+        const unsigned char* q = p + i;
+        const unsigned char* const last = p + end - 1;  // the last byte that can begin one
+        while (q < last) {
+          const unsigned char first = q[0];
+          const unsigned char second = q[1];
+          if (!LEAD_BYTES[first] || second < 0x40) break;
           const bool mark_first = first == MARK_FIRST_BYTE;
-          if (listened && !math && mark_first && SHIFT_JIS_SECOND_BYTES.kind[second] >= 0) break;
+          if (marks_told && mark_first && SHIFT_JIS_SECOND_BYTES.kind[second] >= 0) break;
           o[0] = first;
           o[1] = second_bytes.written[mark_first][second];
           o += 2;
-          j += 2;
+          q += 2;
+        }
+        std::size_t j = static_cast<std::size_t>(q - p);
+        if (j > i && !math && (j >= end || is_blank(p[j])) && p[j - 2] == MARK_FIRST_BYTE &&
+            SHIFT_JIS_SECOND_BYTES.kind[p[j - 1]] >= 0) {
+          j -= 2;
+          o -= 2;
         }
         if (j > i) {
           if (!math) after_word = 0;

@@ -57,6 +57,9 @@ TEST(Scanner, SkipsBlanksAfterAWrittenMark) {
       {1, "テスト、\nです", "テスト，\nです"},  // a line feed ends the skip
       {1, "テスト。 \n です", "テスト。\n です"},
       {1, "x.  \t", "x。"},
+      {1, "データ、、 \tです", "データ，，です"},  // ー shares its first byte with the marks
+      {3, "「テスト」． ", "「テスト」。"},        // blanks up to the end of the input
+      {2, "\\[、 \\]です、 ", "\\[、 \\]です，"},  // in math a mark keeps its blanks
   });
 }
 
