@@ -177,19 +177,20 @@ void enter_environment(scanner& s, input_stream& in, output_stream& out, command
 
 // The same rules on the bytes at hand. Each function says how many of the `size` bytes at
 // `bytes` its part of the construct takes, or -1 when they do not settle it: the input goes on
-// past them, or a byte that the reader translates (`translated`) comes first. The reader then
-// takes the construct, one byte at a time.
+// past them, or one of the bytes in `stops` comes first (a byte that the reader translates, or
+// one that the caller does not take at hand). The reader then takes the construct, one byte at
+// a time.
 
 // The name after the backslash: the bytes before the first delimiter.
 std::ptrdiff_t name_length_at(const scanner& s, const unsigned char* bytes, std::size_t size,
-                              const byte_set& translated) {
+                              const byte_set& stops) {
   const bool pairs = s.encoding == text_encoding::shift_jis;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = bytes[i];
-    if (translated.has[c]) return -1;
+    if (stops.has[c]) return -1;
     if (is_name_delimiter(c)) return static_cast<std::ptrdiff_t>(i);
     if (pairs && is_lead_byte(c)) {
-      if (i + 1 == size || translated.has[bytes[i + 1]]) return -1;
+      if (i + 1 == size || stops.has[bytes[i + 1]]) return -1;
       ++i;
     }
   }
@@ -198,13 +199,13 @@ std::ptrdiff_t name_length_at(const scanner& s, const unsigned char* bytes, std:
 
 // Whole characters up to and including the byte `stop` (as gather_until takes them).
 std::ptrdiff_t length_until_at(const scanner& s, const unsigned char* bytes, std::size_t size,
-                               const byte_set& translated, unsigned char stop) {
+                               const byte_set& stops, unsigned char stop) {
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = bytes[i];
-    if (translated.has[c]) return -1;
+    if (stops.has[c]) return -1;
     if (c == stop) return static_cast<std::ptrdiff_t>(i + 1);
     if (takes_second_byte(s, c)) {
-      if (i + 1 == size || translated.has[bytes[i + 1]]) return -1;
+      if (i + 1 == size || stops.has[bytes[i + 1]]) return -1;
       ++i;
     }
   }
@@ -213,28 +214,33 @@ std::ptrdiff_t length_until_at(const scanner& s, const unsigned char* bytes, std
 
 // The spaces and argument groups after a command, up to the first byte that is none of them.
 std::ptrdiff_t argument_groups_length_at(const scanner& s, const unsigned char* bytes,
-                                         std::size_t size, const byte_set& translated) {
+                                         std::size_t size, const byte_set& stops) {
   argument_groups groups(s.encoding == text_encoding::shift_jis);
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = bytes[i];
     // Between groups whatever a translated byte stands for ends them (a line feed, a carriage
-    // return, a Ctrl-Z or the end of the input); within a group it is copied, as translated.
-    if (translated.has[c]) return groups.between() ? static_cast<std::ptrdiff_t>(i) : -1;
+    // return, a Ctrl-Z or the end of the input), as a line feed does; within a group the reader
+    // takes it.
+    if (stops.has[c]) return groups.between() ? static_cast<std::ptrdiff_t>(i) : -1;
     if (!groups.step(c)) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
 
-// Most control sequences are whole among the bytes at hand: they are copied from there in one
-// piece, by the same rules as below but without a byte going through the reader or the
-// command text. False, with nothing read or written, when the bytes at hand do not settle the
-// construct (and for the single-character and verbatim ones, which are rare).
-bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& out) {
-  std::size_t size = 0;
-  const unsigned char* bytes = in.peek_raw(size);
-  const byte_set& translated = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
-  const std::ptrdiff_t name_length = name_length_at(s, bytes, size, translated);
-  if (name_length <= 0) return false;
+}  // namespace
+
+bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std::size_t size,
+                              const byte_set& stops, control_sequence_at_hand& cs) {
+  const std::ptrdiff_t name_length = name_length_at(s, bytes, size, stops);
+  if (name_length < 0) return false;
+  if (name_length == 0) {
+    // A single-character control sequence: \\ \, \$ \{ \[ and the like. Its second character
+    // is not seen by the scanner.
+    cs.length = 1;
+    cs.sets_math = is_math_opener(bytes[0]) ? 1 : is_math_closer(bytes[0]) ? 0 : -1;
+    cs.verbatim = nullptr;
+    return true;
+  }
   const auto name_size = static_cast<std::size_t>(name_length);
   const std::string_view name =
       command_text::holds(name_size)
@@ -249,19 +255,17 @@ bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& 
     case command_role::name_only: break;
     case command_role::groups: {
       const std::ptrdiff_t groups =
-          argument_groups_length_at(s, bytes + length, size - length, translated);
+          argument_groups_length_at(s, bytes + length, size - length, stops);
       if (groups < 0) return false;
       length += static_cast<std::size_t>(groups);
       break;
     }
     case command_role::begin:
     case command_role::end: {
-      const std::ptrdiff_t before =
-          length_until_at(s, bytes + length, size - length, translated, '{');
+      const std::ptrdiff_t before = length_until_at(s, bytes + length, size - length, stops, '{');
       if (before < 0) return false;
       length += static_cast<std::size_t>(before);
-      const std::ptrdiff_t inside =
-          length_until_at(s, bytes + length, size - length, translated, '}');
+      const std::ptrdiff_t inside = length_until_at(s, bytes + length, size - length, stops, '}');
       if (inside < 0) return false;
       const auto name_start = reinterpret_cast<const char*>(bytes + length);
       length += static_cast<std::size_t>(inside);
@@ -274,10 +278,28 @@ bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& 
       break;
     }
   }
+  cs.length = length;
+  cs.sets_math = math ? (role == command_role::begin ? 1 : 0) : -1;
+  cs.verbatim = verbatim;
+  return true;
+}
+
+namespace {
+
+// Most control sequences are whole among the bytes at hand: they are copied from there in one
+// piece, without a byte going through the reader or the command text. False, with nothing read
+// or written, when the bytes at hand do not settle the construct.
+bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& out) {
+  std::size_t size = 0;
+  const unsigned char* bytes = in.peek_raw(size);
+  const byte_set& stops = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
+  control_sequence_at_hand cs;
+  if (!measure_control_sequence(s, bytes, size, stops, cs)) return false;
   out.put('\\');
-  out.write(bytes, length);
-  in.skip_raw(length);
-  enter_environment(s, in, out, role, math, verbatim);
+  out.write(bytes, cs.length);
+  in.skip_raw(cs.length);
+  if (cs.sets_math >= 0) s.in_math = cs.sets_math;
+  if (cs.verbatim != nullptr) copy_verbatim_body(s, in, out, cs.verbatim);
   return true;
 }
 

@@ -5,8 +5,42 @@ namespace tenmaru {
 
 // Only the dollar sign is looked at: it is never the second byte of a Shift-JIS character, and a
 // backslash does not escape it.
+bool measure_inline_math(const scanner& s, const unsigned char* bytes, std::size_t size,
+                         const byte_set& stops, std::size_t& length) {
+  if (size == 0 || stops.has[bytes[0]]) return false;
+  const bool display = bytes[0] == '$';
+  std::size_t k = 1;
+  while (k < size && bytes[k] != '$') {
+    if (stops.has[bytes[k]]) return false;
+    ++k;
+  }
+  if (k == size) return false;
+  ++k;  // the closing dollar sign
+  if (display) {
+    // The byte after the first closing dollar sign is copied without a look.
+    if (k == size || stops.has[bytes[k]]) return false;
+    if (takes_second_byte(s, bytes[k])) {
+      if (k + 1 == size || stops.has[bytes[k + 1]]) return false;
+      ++k;
+    }
+    ++k;
+  }
+  length = k;
+  return true;
+}
+
 int copy_inline_math(scanner& s, input_stream& in, output_stream& out) {
+  std::size_t size = 0;
+  const unsigned char* bytes = in.peek_raw(size);
+  std::size_t length = 0;
+  const byte_set& stops = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
   out.put('$');
+  if (measure_inline_math(s, bytes, size, stops, length)) {
+    out.write(bytes, length);
+    in.skip_raw(length);
+    return 0;
+  }
+
   int c = in.read();
   if (c == END_OF_INPUT) return 0;
   const bool display = (c == '$');

@@ -1,11 +1,13 @@
 // The fast path of the scanner: a run of bytes that need no decision (letters, digits, Japanese
-// characters that are no mark, line feeds, most punctuation) is copied straight from the
-// reader's buffer, with the same effect on after_word as stepping through it. It also takes the
-// marks, commas, full stops and blank runs whose fate the bytes at hand decide, by the same rules
-// as the step (write_mark, next_is_alnum_at, blank_run_drops_before). Everything else (and
+// characters, line feeds, most punctuation) is copied straight from the reader's buffer into the
+// writer's, with the same effect on after_word as stepping through it. It also takes the marks,
+// commas, full stops, blank runs, control sequences and math between dollar signs whose fate the
+// bytes at hand decide, by the same rules as the step and the handlers (next_is_alnum_at,
+// blank_run_drops_before, measure_control_sequence, measure_inline_math). Everything else (and
 // anything whose decision needs bytes not yet buffered) ends the run and is left to scan_step.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "scanner/scanner.h"
 
@@ -19,7 +21,8 @@ enum byte_class : unsigned char {
   OTHER,    // a byte of its own that clears after_word
   NEUTRAL,  // leaves after_word alone
   // Bytes that need a look:
-  STOP,        // the scanner decides
+  BACKSLASH,   // begins a control sequence
+  DOLLAR,      // begins inline or display math
   ASCII_MARK,  // an ASCII comma or full stop
   SPACE,       // the trigger of the blank-run handler
   NEWLINE,     // LF: leaves after_word alone, and the writer may add a CR before it
@@ -46,7 +49,8 @@ constexpr class_table make_table(text_encoding encoding, bool math) {
     }
     if (c == '\r') k = CARRIAGE;
     if (c == 0x1A) k = CTRL_Z;
-    if (c == '\\' || c == '$') k = STOP;  // the other triggers of the dispatch table
+    if (c == '$') k = DOLLAR;
+    if (c == '\\') k = BACKSLASH;
     if (c == ' ') k = SPACE;
     if (!math && (c == ',' || c == '.')) k = ASCII_MARK;
     table[static_cast<std::size_t>(c)] = k;
@@ -136,6 +140,11 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
   const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
   const bool marks_told = listened && !math;
+  // A control sequence or math is copied here when none of its bytes is one the reader
+  // translates or a line feed that the writer would write as CR LF.
+  const byte_set& copied_stops =
+      text_mode ? (add_cr ? TEXT_MODE_TRANSLATES_AND_LINE_FEED : TEXT_MODE_TRANSLATES)
+                : (add_cr ? LINE_FEED_ONLY : NO_BYTES);
   const second_byte_map& second_bytes =
       math ? SECOND_BYTES_IN_MATH : SECOND_BYTES_IN_STYLE[s.punct_style - 1];
   std::size_t i = 0;
@@ -304,7 +313,33 @@ next_byte:
         if (text_mode) goto done;
         if (!math) after_word = 0;
         break;
-      case STOP: goto done;
+      case BACKSLASH: {
+        // A control sequence whose bytes are at hand and hold no line feed is copied as it
+        // stands (see handle_control_sequence); when it switches math on or off, the run ends
+        // with it, as the bytes after it are read by other rules.
+        control_sequence_at_hand cs;
+        if (!measure_control_sequence(s, p + i + 1, end - i - 1, copied_stops, cs) ||
+            cs.verbatim != nullptr) {
+          goto done;
+        }
+        std::memcpy(o, p + i, 1 + cs.length);
+        o += 1 + cs.length;
+        i += 1 + cs.length;
+        if (cs.sets_math >= 0 && cs.sets_math != s.in_math) {
+          s.in_math = cs.sets_math;
+          goto done;
+        }
+        continue;
+      }
+      case DOLLAR: {
+        // The same for math between dollar signs (see copy_inline_math).
+        std::size_t length = 0;
+        if (!measure_inline_math(s, p + i + 1, end - i - 1, copied_stops, length)) goto done;
+        std::memcpy(o, p + i, 1 + length);
+        o += 1 + length;
+        i += 1 + length;
+        continue;
+      }
     }
     // A single byte taken as it is.
     *o++ = c;

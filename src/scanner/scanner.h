@@ -221,6 +221,14 @@ constexpr byte_set make_text_mode_translates() {
 inline constexpr byte_set TEXT_MODE_TRANSLATES = make_text_mode_translates();
 inline constexpr byte_set NO_BYTES{};
 
+// The same, and the line feed, which the writer may write as CR LF.
+constexpr byte_set with_line_feed(byte_set set) {
+  set.has[0x0A] = true;
+  return set;
+}
+inline constexpr byte_set TEXT_MODE_TRANSLATES_AND_LINE_FEED = with_line_feed(TEXT_MODE_TRANSLATES);
+inline constexpr byte_set LINE_FEED_ONLY = with_line_feed(NO_BYTES);
+
 // Takes characters straight from the reader's buffer while `more(c)` holds for the first byte
 // `c` of each, handing each stretch of bytes to `take(bytes, size)`, and stops before the first
 // character for which it does not hold, a byte the reader would translate (a CR or Ctrl-Z in
@@ -278,10 +286,26 @@ int handle_control_sequence(scanner& s, input_stream& in, output_stream& out);
 // math environment. With keep_verbatim, a verbatim environment's name is put in `verbatim`.
 int read_environment(scanner& s, input_stream& in, output_stream& out,
                      const char** verbatim = nullptr);
+// A control sequence whose bytes are all at hand, as handle_control_sequence takes it.
+struct control_sequence_at_hand {
+  std::size_t length = 0;          // its bytes after the backslash, all written as they stand
+  int sets_math = -1;              // 1 or 0 when it switches math on or off
+  const char* verbatim = nullptr;  // with keep_verbatim: the verbatim environment it begins
+};
+// Measures the control sequence whose bytes after the backslash are the `size` bytes at
+// `bytes`, reading and writing nothing. False when they do not settle it: it runs on past them,
+// one of the bytes in `stops` comes first (a byte the reader translates, or one the caller
+// leaves to the reader), or it is a \verb-like command.
+bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std::size_t size,
+                              const byte_set& stops, control_sequence_at_hand& cs);
 // Copies the bracket and brace groups after a command, with the spaces around them.
 int copy_argument_groups(scanner& s, input_stream& in, output_stream& out);
 // At a dollar sign: copies $...$ or $$...$$ unchanged.
 int copy_inline_math(scanner& s, input_stream& in, output_stream& out);
+// The same on the bytes at hand after the dollar sign: their `length` that the math takes, or
+// false as for measure_control_sequence.
+bool measure_inline_math(const scanner& s, const unsigned char* bytes, std::size_t size,
+                         const byte_set& stops, std::size_t& length);
 // At a space: writes the run of spaces, or drops it before a comma or full stop.
 int handle_blank_run(scanner& s, input_stream& in, output_stream& out);
 // Whether the run of spaces ended by `c` is dropped; the input position is kept.

@@ -143,6 +143,30 @@ TEST(ControlSequence, ReadsLineEndsAroundCommandsAsTextModeDoes) {
       text);
 }
 
+TEST(ControlSequence, WritesLineFeedsInsideCommandsAndMathAsCrLf) {
+  conversion as_stored;
+  as_stored.line_ends = line_end_mode::crlf_unless_after_cr;
+  const std::vector<test::conversion_case> cases = {
+      {1, "\\foo{a\nb、}、", "\\foo{a\r\nb、}，"},  // in a group
+      {1, "\\par\n{x}、", "\\par\r\n{x}，"},        // in a name
+      {1, "\\foo{a}\n、", "\\foo{a}\r\n，"},        // after the groups
+      {1, "$a\nb,$、", "$a\r\nb,$，"},
+      {1, "\\begin{equation}\nx,\n\\end{equation}.",
+       "\\begin{equation}\r\nx,\r\n\\end{equation}。"},
+      {1, "\\foo{a\r\nb}、", "\\foo{a\r\nb}，"},  // a stored CR LF stays as it is
+  };
+  check_table(cases, as_stored);
+  conversion text;
+  text.mode = read_mode::text;
+  text.line_ends = line_end_mode::crlf;
+  check_table(
+      {
+          {1, "\\foo{a\nb}\r\n、", "\\foo{a\r\nb}\r\n，"},  // a lone LF in a CR LF file
+          {1, "$a\r\nb$\n", "$a\r\nb$\r\n"},
+      },
+      text);
+}
+
 TEST(ControlSequence, CopiesNulBytesThrough) {
   const std::string comma = "\x81\x43";
   EXPECT_EQ(convert_bytes(std::string("\\mbox\0{a,}", 10)), std::string("\\mbox\0{a,}", 10));
