@@ -72,6 +72,8 @@ class argument_groups {
   explicit argument_groups(bool pairs) : pairs_(pairs) {}
 
   bool between() const { return close_ == 0; }
+  // Inside a group, and not before the second byte of a character.
+  bool inside() const { return close_ != 0 && !second_byte_; }
 
   bool step(int c) {
     if (second_byte_) {
@@ -181,11 +183,31 @@ void enter_environment(scanner& s, input_stream& in, output_stream& out, command
 // one that the caller does not take at hand). The reader then takes the construct, one byte at
 // a time.
 
+// ASCII letters: no delimiter, lead byte or stop is one of them.
+constexpr byte_set make_ascii_letters() {
+  byte_set set{};
+  for (int c = 0; c < 256; ++c) set.has[c] = is_ascii_alnum(c) && !(c >= '0' && c <= '9');
+  return set;
+}
+constexpr byte_set ASCII_LETTERS = make_ascii_letters();
+
+// The bytes that change nothing inside a group: printable ASCII but the brackets, and the tab.
+// No stop is one of them.
+constexpr byte_set make_passed_in_group() {
+  byte_set set{};
+  for (int c = 0x20; c < 0x7F; ++c) set.has[c] = c != '[' && c != ']' && c != '{' && c != '}';
+  set.has['\t'] = true;
+  return set;
+}
+constexpr byte_set PASSED_IN_GROUP = make_passed_in_group();
+
 // The name after the backslash: the bytes before the first delimiter.
 std::ptrdiff_t name_length_at(const scanner& s, const unsigned char* bytes, std::size_t size,
                               const byte_set& stops) {
   const bool pairs = s.encoding == text_encoding::shift_jis;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size && ASCII_LETTERS.has[bytes[i]]) ++i;  // most names, at once
+  for (; i < size; ++i) {
     const unsigned char c = bytes[i];
     if (stops.has[c]) return -1;
     if (is_name_delimiter(c)) return static_cast<std::ptrdiff_t>(i);
@@ -223,6 +245,9 @@ std::ptrdiff_t argument_groups_length_at(const scanner& s, const unsigned char* 
     // takes it.
     if (stops.has[c]) return groups.between() ? static_cast<std::ptrdiff_t>(i) : -1;
     if (!groups.step(c)) return static_cast<std::ptrdiff_t>(i);
+    if (groups.inside()) {
+      while (i + 1 < size && PASSED_IN_GROUP.has[bytes[i + 1]]) ++i;
+    }
   }
   return -1;
 }
