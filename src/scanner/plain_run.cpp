@@ -125,7 +125,6 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   std::size_t size = 0;
   const unsigned char* p = in.peek_raw(size);
   if (size == 0) return false;
-  const class_table& classes = table_for(s);
   const bool text_mode = in.mode() == read_mode::text;
   // A CR LF pair read in text mode stands for a LF, which the writer puts out as CR LF again:
   // the pair can be copied as it is when every LF is written so.
@@ -133,20 +132,21 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   // Every LF that does not follow a CR gets one, as the writer does, unless nothing is added.
   const bool add_cr = out.line_ends() != line_end_mode::as_is;
   // The scanner's state as locals too: a store through `o` could alias it.
-  const bool math = s.in_math != 0;
   const bool keep_ellipsis = s.keep_ellipsis != 0;
   const bool listened = s.changes != nullptr;
   int after_word = s.after_word;
   const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
   const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
-  const bool marks_told = listened && !math;
   // A control sequence or math is copied here when none of its bytes is one the reader
   // translates or a line feed that the writer would write as CR LF.
   const byte_set& copied_stops =
       text_mode ? (add_cr ? TEXT_MODE_TRANSLATES_AND_LINE_FEED : TEXT_MODE_TRANSLATES)
                 : (add_cr ? LINE_FEED_ONLY : NO_BYTES);
-  const second_byte_map& second_bytes =
-      math ? SECOND_BYTES_IN_MATH : SECOND_BYTES_IN_STYLE[s.punct_style - 1];
+  // What depends on whether this is math; set again when a control sequence switches it.
+  bool math = false;
+  const class_table* classes = nullptr;
+  const second_byte_map* second_bytes = nullptr;
+  bool marks_told = false;  // marks that a listener is to be told of: not in math
   std::size_t i = 0;
 
   // The bytes are stored straight into the free part of the writer's buffer, from `lent` on.
@@ -169,10 +169,16 @@ borrow:  // again after the writer was told of what is stored, at a mark or a re
   before_lent = out.last_byte();
   end = std::min(size, i + room / MOST_WRITTEN_PER_BYTE);
 
+math_switched:
+  math = s.in_math != 0;
+  classes = &table_for(s);
+  second_bytes = math ? &SECOND_BYTES_IN_MATH : &SECOND_BYTES_IN_STYLE[s.punct_style - 1];
+  marks_told = listened && !math;
+
 next_byte:
   while (i < end) {
     const unsigned char c = p[i];
-    byte_class kind = classes[c];
+    byte_class kind = (*classes)[c];
     switch (kind) {
       case WORD:
       case OTHER:
@@ -183,7 +189,7 @@ next_byte:
           after_word = (kind == WORD) | ((kind == NEUTRAL) & after_word);
           *o++ = p[i];
           ++i;
-        } while (i < end && is_taken_as_it_stands(kind = classes[p[i]]));
+        } while (i < end && is_taken_as_it_stands(kind = (*classes)[p[i]]));
         continue;
       case NEWLINE:
         if (add_cr && (o > lent ? o[-1] : before_lent) != '\r') *o++ = '\r';
@@ -204,7 +210,7 @@ next_byte:
           const bool mark_first = first == MARK_FIRST_BYTE;
           if (marks_told && mark_first && SHIFT_JIS_SECOND_BYTES.kind[second] >= 0) break;
           o[0] = first;
-          o[1] = second_bytes.written[mark_first][second];
+          o[1] = second_bytes->written[mark_first][second];
           o += 2;
           q += 2;
         }
@@ -315,8 +321,8 @@ next_byte:
         break;
       case BACKSLASH: {
         // A control sequence whose bytes are at hand and hold no line feed is copied as it
-        // stands (see handle_control_sequence); when it switches math on or off, the run ends
-        // with it, as the bytes after it are read by other rules.
+        // stands (see handle_control_sequence); when it switches math on or off, the bytes
+        // after it are read by the rules of math, or of text.
         control_sequence_at_hand cs;
         if (!measure_control_sequence(s, p + i + 1, end - i - 1, copied_stops, cs) ||
             cs.verbatim != nullptr) {
@@ -325,9 +331,9 @@ next_byte:
         std::memcpy(o, p + i, 1 + cs.length);
         o += 1 + cs.length;
         i += 1 + cs.length;
-        if (cs.sets_math >= 0 && cs.sets_math != s.in_math) {
+        if (cs.sets_math >= 0 && (cs.sets_math != 0) != math) {
           s.in_math = cs.sets_math;
-          goto done;
+          goto math_switched;
         }
         continue;
       }
