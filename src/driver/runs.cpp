@@ -171,7 +171,7 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
   file_sink file(target.stream());
   comparing_sink compared(file, original.get());
   background_sink background(compared);
-  output_stream out(background, line_ends_for(cl, source));
+  output_stream out(background, line_ends_for(cl, source), background_sink::DEFAULT_HANDOFF_SIZE);
   change_counter changes;
   scanner s;
   configure(s, cl, source.encoding());
@@ -220,7 +220,7 @@ int convert_file(const command_line& cl) {
   }
   file_sink sink(to_stdout ? stdout : named_output.stream());
   background_sink background(sink);  // the conversion goes on while a block is written
-  output_stream out(background, line_ends_for(cl, source));
+  output_stream out(background, line_ends_for(cl, source), background_sink::DEFAULT_HANDOFF_SIZE);
   scanner s;
   configure(s, cl, source.encoding());
   convert(s, source.stream(), out);

@@ -76,6 +76,17 @@ bool background_sink::write(const unsigned char* bytes, std::size_t size) {
   return !failed_;
 }
 
+bool background_sink::write_buffer(std::vector<unsigned char>& buffer, std::size_t size) {
+  if (filled_ != 0 || buffer.size() != filling_.size() || !worker_.joinable()) {
+    return write(buffer.data(), size);
+  }
+  buffer.swap(filling_);
+  filled_ = size;
+  hand_over();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return !failed_;
+}
+
 bool background_sink::flush() {
   if (filled_ > 0) hand_over();
   bool failed = false;

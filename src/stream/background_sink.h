@@ -29,6 +29,9 @@ class background_sink final : public byte_sink {
   // False once a write to the sink behind has failed (it may have been an earlier one); the
   // bytes after a failure are dropped.
   bool write(const unsigned char* bytes, std::size_t size) override;
+  // A buffer of the size handed over, given when none is being filled, changes places with the
+  // one the thread is done with instead of being copied.
+  bool write_buffer(std::vector<unsigned char>& buffer, std::size_t size) override;
   // Writes what is gathered, waits for it, and flushes the sink behind.
   bool flush() override;
 

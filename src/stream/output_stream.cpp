@@ -45,7 +45,7 @@ void output_stream::write_block() {
   if (used_ == 0) return;
   last_written_ = buffer_[used_ - 1];
   // After a failure the rest is dropped: the run is lost anyway, and the error is reported once.
-  if (!failed_ && !sink_.write(buffer_.data(), used_)) failed_ = true;
+  if (!failed_ && !sink_.write_buffer(buffer_, used_)) failed_ = true;
   used_ = 0;
 }
 

@@ -16,6 +16,11 @@ class byte_sink {
   virtual bool write(const unsigned char* bytes, std::size_t size) = 0;
   // Hands what was written on to the device; false on an error.
   virtual bool flush() { return true; }
+  // Writes the first `size` bytes of `buffer`. A sink may take the buffer itself instead of
+  // copying from it, and leave another of the same size in its place.
+  virtual bool write_buffer(std::vector<unsigned char>& buffer, std::size_t size) {
+    return write(buffer.data(), size);
+  }
 };
 
 enum class line_end_mode {

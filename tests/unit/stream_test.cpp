@@ -2,7 +2,9 @@
 // the Ctrl-Z rule, memory that does not grow with the input, and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,33 @@ TEST(BackgroundSink, WritesEveryByteInOrder) {
       EXPECT_EQ(behind.flushes, 2);
     }
     EXPECT_EQ(behind.text.size(), bytes.size());
+  }
+}
+
+TEST(BackgroundSink, TakesTheWritersBlocksWithoutCopying) {
+  // The writer's blocks are as large as the sink's buffers, so they change places; what the
+  // writer lends and what it is given byte by byte arrive in order, also after a failure.
+  const std::string bytes = pattern(50000);
+  for (const std::size_t limit : {bytes.size(), std::size_t{20000}}) {
+    limited_sink behind(limit);
+    background_sink sink(behind, 4096);
+    output_stream out(sink, line_end_mode::as_is, 4096);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t room = 0;
+      unsigned char* lent = out.lend(room);
+      const std::size_t n = std::min({room, bytes.size() - at, std::size_t{3000}});
+      std::memcpy(lent, bytes.data() + at, n);
+      out.stored_up_to(lent + n);
+      at += n;
+      for (int k = 0; k < 7 && at < bytes.size(); ++k)
+        out.put(static_cast<unsigned char>(bytes[at++]));
+    }
+    EXPECT_EQ(out.flush(), limit == bytes.size());
+    EXPECT_TRUE(behind.text == bytes.substr(0, behind.text.size()));
+    if (limit == bytes.size()) {
+      EXPECT_EQ(behind.text.size(), bytes.size());
+    }
   }
 }
 
