@@ -287,6 +287,11 @@ next_byte:
         const int dropped = blank_run_drops_before(s, p + j, end - j, false);
         if (dropped < 0) goto done;
         if (dropped == 0) {
+          if (j == i + 1) {  // most runs: one space, not worth a call to fill memory
+            *o++ = ' ';
+            ++i;
+            continue;
+          }
           for (; i < j; ++i) *o++ = ' ';
           continue;
         }

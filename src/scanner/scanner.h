@@ -315,8 +315,22 @@ int blank_run_is_dropped(const scanner& s, input_stream& in, int c);
 // follow it, is dropped (1) or not (0), or -1 when more bytes would have to be seen; `complete`
 // says that no more follow. MARK_LOOKAHEAD bytes always tell.
 inline constexpr std::size_t MARK_LOOKAHEAD = 3;
-int blank_run_drops_before(const scanner& s, const unsigned char* next, std::size_t size,
-                           bool complete);
+// Only what follows the run decides, not what stands before it: the spaces in 「1 ,000」 go,
+// though its comma then stays. With keep_ellipsis the spaces before an ellipsis stay.
+inline int blank_run_drops_before(const scanner& s, const unsigned char* next, std::size_t size,
+                                  bool complete) {
+  if (size == 0) return complete ? 0 : -1;
+  const unsigned char c = next[0];
+  if (c == '.' && s.keep_ellipsis) {
+    if (size < 2) return complete ? 1 : -1;
+    if (next[1] == '.') return 0;
+  }
+  if (c == ',' || c == '.') return 1;
+  if (!may_begin_mark(s.encoding, c)) return 0;
+  const std::size_t mark_size = mark_bytes(s.encoding, IDEOGRAPHIC_COMMA).size;
+  if (size < mark_size) return complete ? 0 : -1;
+  return find_mark(s.encoding, next, mark_size) >= 0 ? 1 : 0;
+}
 
 // The mark that the bytes at hand begin with (as mark_starting_with), or -1.
 int mark_at(const scanner& s, const unsigned char* bytes, std::size_t size);
