@@ -196,7 +196,7 @@ constexpr byte_set ASCII_LETTERS = make_ascii_letters();
 constexpr byte_set make_passed_in_group() {
   byte_set set{};
   for (int c = 0x20; c < 0x7F; ++c) set.has[c] = c != '[' && c != ']' && c != '{' && c != '}';
-  set.has['\t'] = true;
+  set.has[0x09] = true;  // the tab
   return set;
 }
 constexpr byte_set PASSED_IN_GROUP = make_passed_in_group();
@@ -271,6 +271,9 @@ bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std:
       command_text::holds(name_size)
           ? std::string_view(reinterpret_cast<const char*>(bytes), name_size)
           : std::string_view{};
+  // Where CR is no stop, a name may hold a CR LF pair, which the reader gives as one line
+  // feed: no built-in name has either, but a name given with --text-command might.
+  if (!s.extra_text_commands.empty() && name.find('\r') != std::string_view::npos) return false;
   const command_role role = role_of(s, name);
   std::size_t length = name_size;
   bool math = false;

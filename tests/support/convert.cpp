@@ -26,6 +26,7 @@ measured_conversion convert_measured(std::string_view input, const conversion& h
   s.encoding = how.encoding;
   s.keep_verbatim = how.keep_verbatim;
   s.keep_ellipsis = how.keep_ellipsis;
+  s.extra_text_commands = how.text_commands;
   counting_listener changes;
   if (how.listened) s.changes = &changes;
   convert(s, in, out);

@@ -20,6 +20,7 @@ struct conversion {
   text_encoding encoding = text_encoding::shift_jis;
   bool keep_verbatim = false;
   bool keep_ellipsis = false;
+  std::vector<std::string> text_commands;  // as given with --text-command
   // A listener of changes, as --check and --in-place have: the scanner then takes its marks
   // another way. A plain conversion has none.
   bool listened = false;

@@ -163,8 +163,15 @@ TEST(ControlSequence, WritesLineFeedsInsideCommandsAndMathAsCrLf) {
       {
           {1, "\\foo{a\nb}\r\n、", "\\foo{a\r\nb}\r\n，"},  // a lone LF in a CR LF file
           {1, "$a\r\nb$\n", "$a\r\nb$\r\n"},
+          {1, "\\centering\r\n\\foo{x}、", "\\centering\r\n\\foo{x}，"},  // CR LF in a name
+          {1, "\\foo{a\rb}、\r", "\\foo{a\rb}，\r"},                      // a lone CR is a byte
+          {1, "$$x$\r\n、", "$$x$\r\n，"},  // CR LF after display math: one line feed
       },
       text);
+  // A name given with --text-command may hold a line feed: read from a CR LF pair, it is
+  // that name all the same.
+  text.text_commands = {"foo\nbar"};
+  check_table({{1, "\\foo\r\nbar{x、}\r\n", "\\foo\r\nbar{x，}\r\n"}}, text);
 }
 
 TEST(ControlSequence, CopiesNulBytesThrough) {
