@@ -271,9 +271,6 @@ bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std:
       command_text::holds(name_size)
           ? std::string_view(reinterpret_cast<const char*>(bytes), name_size)
           : std::string_view{};
-  // Where CR is no stop, a name may hold a CR LF pair, which the reader gives as one line
-  // feed: no built-in name has either, but a name given with --text-command might.
-  if (!s.extra_text_commands.empty() && name.find('\r') != std::string_view::npos) return false;
   const command_role role = role_of(s, name);
   std::size_t length = name_size;
   bool math = false;

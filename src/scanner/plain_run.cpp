@@ -114,29 +114,6 @@ unsigned char* store_mark(unsigned char* o, const encoded_mark& mark) {
   return o;
 }
 
-// Copies the `size` bytes of a control sequence or of math at `from` to `o` as they stand,
-// with a CR before each line feed that does not follow one when `add_cr`; returns the end of
-// the copy. (The construct begins with its backslash or dollar sign, so a line feed in it
-// always has a byte of it before it.)
-unsigned char* copy_construct(unsigned char* o, const unsigned char* from, std::size_t size,
-                              bool add_cr) {
-  const unsigned char* const to = from + size;
-  while (add_cr) {
-    const auto* lf = static_cast<const unsigned char*>(
-        std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
-    if (lf == nullptr) break;
-    const auto n = static_cast<std::size_t>(lf - from);
-    std::memcpy(o, from, n);
-    o += n;
-    if (lf[-1] != '\r') *o++ = '\r';
-    *o++ = '\n';
-    from = lf + 1;
-  }
-  const auto n = static_cast<std::size_t>(to - from);
-  std::memcpy(o, from, n);
-  return o + n;
-}
-
 const class_table& table_for(const scanner& s) {
   if (s.encoding == text_encoding::utf8) return s.in_math ? UTF8_MATH : UTF8_TEXT;
   return s.in_math ? SHIFT_JIS_MATH : SHIFT_JIS_TEXT;
@@ -160,16 +137,11 @@ bool copy_plain_run(scanner& s, input_stream& in, output_stream& out) {
   int after_word = s.after_word;
   const encoded_mark& comma_mark = mark_bytes(s.encoding, styled_mark(s, 1));
   const encoded_mark& period_mark = mark_bytes(s.encoding, styled_mark(s, 0));
-  // A control sequence or math is copied here as its bytes are stored, each line feed with a
-  // CR before it unless one is there, as the writer does. The bytes the reader translates
-  // stop that: a Ctrl-Z, and a CR unless CR LF pairs are written as they stand. (The reader
-  // gives a CR LF pair as one line feed, but the rules that measure a construct do not tell
-  // the two apart: neither byte is a delimiter, a bracket or a lead byte. Where a pair's CR
-  // ends a construct, its LF is taken next, and gets no CR, as one follows.)
-  const byte_set& copied_stops = !text_mode   ? NO_BYTES
-                                 : pairs_stay ? CTRL_Z_ONLY
-                                 : add_cr     ? TEXT_MODE_TRANSLATES_AND_LINE_FEED
-                                              : TEXT_MODE_TRANSLATES;
+  // A control sequence or math is copied here when none of its bytes is one the reader
+  // translates or a line feed that the writer would write as CR LF.
+  const byte_set& copied_stops =
+      text_mode ? (add_cr ? TEXT_MODE_TRANSLATES_AND_LINE_FEED : TEXT_MODE_TRANSLATES)
+                : (add_cr ? LINE_FEED_ONLY : NO_BYTES);
   // What depends on whether this is math; set again when a control sequence switches it.
   bool math = false;
   const class_table* classes = nullptr;
@@ -361,7 +333,8 @@ next_byte:
             cs.verbatim != nullptr) {
           goto done;
         }
-        o = copy_construct(o, p + i, 1 + cs.length, add_cr);
+        std::memcpy(o, p + i, 1 + cs.length);
+        o += 1 + cs.length;
         i += 1 + cs.length;
         if (cs.sets_math >= 0 && (cs.sets_math != 0) != math) {
           s.in_math = cs.sets_math;
@@ -373,7 +346,8 @@ next_byte:
         // The same for math between dollar signs (see copy_inline_math).
         std::size_t length = 0;
         if (!measure_inline_math(s, p + i + 1, end - i - 1, copied_stops, length)) goto done;
-        o = copy_construct(o, p + i, 1 + length, add_cr);
+        std::memcpy(o, p + i, 1 + length);
+        o += 1 + length;
         i += 1 + length;
         continue;
       }

@@ -227,13 +227,7 @@ constexpr byte_set with_line_feed(byte_set set) {
   return set;
 }
 inline constexpr byte_set TEXT_MODE_TRANSLATES_AND_LINE_FEED = with_line_feed(TEXT_MODE_TRANSLATES);
-// In text mode when CR LF pairs are copied as they stand: the Ctrl-Z, perhaps the end.
-constexpr byte_set make_ctrl_z_only() {
-  byte_set set{};
-  set.has[0x1A] = true;
-  return set;
-}
-inline constexpr byte_set CTRL_Z_ONLY = make_ctrl_z_only();
+inline constexpr byte_set LINE_FEED_ONLY = with_line_feed(NO_BYTES);
 
 // Takes characters straight from the reader's buffer while `more(c)` holds for the first byte
 // `c` of each, handing each stretch of bytes to `take(bytes, size)`, and stops before the first
