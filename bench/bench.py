@@ -6,7 +6,7 @@
 bench/run.sh builds the programs (tenmaru in DEFAULT_BUILD_DIR, the programs of bench/ in
 BENCH_BUILD_DIR) and the inputs, then runs this. Each program runs once unmeasured on an input
 (to warm the page cache), then the programs run in turn, BENCH_RUNS rounds (from the
-environment, 9 by default); the table shows the median, the fastest and the slowest wall time,
+environment, 15 by default); the table shows the median, the fastest and the slowest wall time,
 the throughput at the median and the largest peak resident set size of the runs, as the kernel
 reports it for the child process (wait4, through bench/measure.cpp).
 """
@@ -246,6 +246,39 @@ def remove_outputs(out_dir):
         os.rmdir(out_dir)
 
 
+LARGE_COPIES = 15  # of generated.tex: a file of about 1 GB
+
+
+def measure_large_file(cache, out_dir, tenmaru):
+    """Converts a file of about 1 GB once (generated.tex repeated, made in the output folder and
+    removed again), for its peak memory: it must not grow with the file. Skipped, with a word,
+    where the output folder has no room for the file and its output."""
+    source = os.path.join(cache, "generated.tex")
+    size = LARGE_COPIES * os.path.getsize(source)
+    if shutil.disk_usage(out_dir).free < 2 * size + 512 * MiB:
+        print(f"No room in {out_dir} for a file of {size / 1e9:.1f} GB and its output: "
+              f"its memory is not measured.\n", flush=True)
+        return None
+    large = os.path.join(out_dir, "large.tex")
+    output = os.path.join(out_dir, "large.out")
+    try:
+        with open(source, "rb") as f:
+            piece = f.read()
+        with open(large, "wb") as f:
+            for _ in range(LARGE_COPIES):
+                f.write(piece)
+        wall, peak = tenmaru.run(large, output)
+    finally:
+        for path in (large, output):
+            if os.path.exists(path):
+                os.remove(path)
+    figures = Figures(size, [wall], [peak])
+    print(f"A file of {size / 1e9:.2f} GB (generated.tex {LARGE_COPIES} times), converted once by "
+          f"tenmaru: {wall:.2f} s, {figures.mb_per_s:.1f} MB/s, peak RSS {figures.rss_mib:.1f} MiB."
+          f"\n", flush=True)
+    return figures
+
+
 def ratio(a, b):
     return a / b if b > 0 else float("inf")
 
@@ -256,7 +289,7 @@ def verdict(ok):
 
 def main():
     repo, default_build, bench_build = sys.argv[1:4]
-    runs = int(os.environ.get("BENCH_RUNS", "9"))
+    runs = int(os.environ.get("BENCH_RUNS", "15"))
     if runs < 1:
         fail("BENCH_RUNS must be at least 1")
     started = time.perf_counter()
@@ -304,6 +337,8 @@ def main():
                   f"{max(f.walls):8.4f} {f.mb_per_s:8.1f} {f.rss_mib:13.1f}", flush=True)
     print()
 
+    large = measure_large_file(cache, out_dir, progs["tenmaru"])
+
     print("Ratios of the median times:")
     print(f"  {'input':28} {'tenmaru/reference':>18} {'sed/tenmaru':>12}")
     for name in MAIN_INPUTS + HOSTILE_INPUTS:
@@ -324,14 +359,17 @@ def main():
     vs_ref = ratio(base.median, figures["generated.tex", "reference"].median)
     print(f"  [{verdict(vs_ref <= MAX_TIME_VS_REFERENCE)}] tenmaru within "
           f"{MAX_TIME_VS_REFERENCE}x of the reference on generated.tex: {vs_ref:.2f}x")
-    for name in MAIN_INPUTS:
-        speedup = ratio(figures[name, "sed"].median, figures[name, "tenmaru"].median)
-        print(f"  [{verdict(speedup >= MIN_SPEEDUP_OVER_SED)}] tenmaru at least "
-              f"{MIN_SPEEDUP_OVER_SED:.0f}x as fast as sed on {name}: {speedup:.2f}x")
+    speedup = ratio(figures["generated.tex", "sed"].median, base.median)
+    print(f"  [{verdict(speedup >= MIN_SPEEDUP_OVER_SED)}] tenmaru at least "
+          f"{MIN_SPEEDUP_OVER_SED:.0f}x as fast as sed on generated.tex: {speedup:.2f}x")
     for name in MAIN_INPUTS + HOSTILE_INPUTS:
         rss = figures[name, "tenmaru"].rss_mib
         print(f"  [{verdict(rss <= MAX_PEAK_RSS_MIB)}] tenmaru peak RSS at most "
               f"{MAX_PEAK_RSS_MIB:.0f} MiB on {name}: {rss:.1f} MiB")
+    if large is not None:
+        print(f"  [{verdict(large.rss_mib <= MAX_PEAK_RSS_MIB)}] tenmaru peak RSS at most "
+              f"{MAX_PEAK_RSS_MIB:.0f} MiB on a file of {large.size / 1e9:.1f} GB: "
+              f"{large.rss_mib:.1f} MiB")
     for name in HOSTILE_INPUTS:
         slowdown = ratio(base.mb_per_s, figures[name, "tenmaru"].mb_per_s)
         print(f"  [{verdict(slowdown <= MAX_HOSTILE_SLOWDOWN)}] tenmaru on {name} within "

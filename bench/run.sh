@@ -2,11 +2,11 @@
 # The benchmark: builds tenmaru (the Release `default` preset) and the programs of bench/ (the
 # `bench` preset, which has the same flags), makes the inputs into build/bench-inputs/ when they
 # are missing, then measures tenmaru, the reference pass and sed on each input and prints the
-# figures. It takes one to two minutes on a 2-core machine, the first run some seconds more for
+# figures. It takes about two minutes on a 2-core machine, the first run some seconds more for
 # the build and the inputs.
 #
 #   bench/run.sh
-#   BENCH_RUNS=5 bench/run.sh    # measured runs per program and input (9 by default)
+#   BENCH_RUNS=5 bench/run.sh    # measured runs per program and input (15 by default)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
