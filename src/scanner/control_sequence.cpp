@@ -169,11 +169,20 @@ command_role role_of(const scanner& s, std::string_view name) {
   return command_role::groups;
 }
 
-// After \begin{NAME} or \end{NAME}: a math environment switches math on or off, and with
-// keep_verbatim the body of a verbatim environment is copied.
-void enter_environment(scanner& s, input_stream& in, output_stream& out, command_role role,
-                       bool math, const char* verbatim) {
-  if (math) s.in_math = role == command_role::begin ? 1 : 0;
+// What a control sequence does to in_math: 1 or 0 when it switches math on or off, -1 when it
+// leaves it alone. A single-character one does by its character, \[ \( \] \) ...
+int math_switch_of_character(int c) { return is_math_opener(c) ? 1 : is_math_closer(c) ? 0 : -1; }
+// ... and \begin{NAME} and \end{NAME} do when NAME is a math environment.
+int math_switch_of_environment(command_role role, bool math_environment) {
+  if (!math_environment) return -1;
+  return role == command_role::begin ? 1 : 0;
+}
+
+// After the text of a control sequence: math is switched, and with keep_verbatim the body of
+// the verbatim environment it begins is copied.
+void take_effect(scanner& s, input_stream& in, output_stream& out, int sets_math,
+                 const char* verbatim) {
+  if (sets_math >= 0) s.in_math = sets_math;
   if (verbatim != nullptr) copy_verbatim_body(s, in, out, verbatim);
 }
 
@@ -262,7 +271,7 @@ bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std:
     // A single-character control sequence: \\ \, \$ \{ \[ and the like. Its second character
     // is not seen by the scanner.
     cs.length = 1;
-    cs.sets_math = is_math_opener(bytes[0]) ? 1 : is_math_closer(bytes[0]) ? 0 : -1;
+    cs.sets_math = math_switch_of_character(bytes[0]);
     cs.verbatim = nullptr;
     return true;
   }
@@ -304,7 +313,7 @@ bool measure_control_sequence(const scanner& s, const unsigned char* bytes, std:
     }
   }
   cs.length = length;
-  cs.sets_math = math ? (role == command_role::begin ? 1 : 0) : -1;
+  cs.sets_math = math_switch_of_environment(role, math);
   cs.verbatim = verbatim;
   return true;
 }
@@ -317,14 +326,12 @@ namespace {
 bool copy_control_sequence_at_hand(scanner& s, input_stream& in, output_stream& out) {
   std::size_t size = 0;
   const unsigned char* bytes = in.peek_raw(size);
-  const byte_set& stops = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
   control_sequence_at_hand cs;
-  if (!measure_control_sequence(s, bytes, size, stops, cs)) return false;
+  if (!measure_control_sequence(s, bytes, size, translated_by(in), cs)) return false;
   out.put('\\');
   out.write(bytes, cs.length);
   in.skip_raw(cs.length);
-  if (cs.sets_math >= 0) s.in_math = cs.sets_math;
-  if (cs.verbatim != nullptr) copy_verbatim_body(s, in, out, cs.verbatim);
+  take_effect(s, in, out, cs.sets_math, cs.verbatim);
   return true;
 }
 
@@ -361,8 +368,7 @@ int handle_control_sequence(scanner& s, input_stream& in, output_stream& out) {
   // not seen by the scanner.
   if (text.empty()) {
     out.put(c);
-    if (is_math_opener(c)) s.in_math = 1;
-    if (is_math_closer(c)) s.in_math = 0;
+    take_effect(s, in, out, math_switch_of_character(c), nullptr);
     return 0;
   }
 
@@ -376,7 +382,7 @@ int handle_control_sequence(scanner& s, input_stream& in, output_stream& out) {
       const char* verbatim = nullptr;
       const bool math =
           read_environment(s, in, out, role == command_role::begin ? &verbatim : nullptr) != 0;
-      enter_environment(s, in, out, role, math, verbatim);
+      take_effect(s, in, out, math_switch_of_environment(role, math), verbatim);
       return 0;
     }
     case command_role::name_only: text.write_out(); return 0;

@@ -33,9 +33,8 @@ int copy_inline_math(scanner& s, input_stream& in, output_stream& out) {
   std::size_t size = 0;
   const unsigned char* bytes = in.peek_raw(size);
   std::size_t length = 0;
-  const byte_set& stops = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
   out.put('$');
-  if (measure_inline_math(s, bytes, size, stops, length)) {
+  if (measure_inline_math(s, bytes, size, translated_by(in), length)) {
     out.write(bytes, length);
     in.skip_raw(length);
     return 0;

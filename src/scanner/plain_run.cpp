@@ -58,6 +58,7 @@ constexpr class_table make_table(text_encoding encoding, bool math) {
   return table;
 }
 
+// The Shift-JIS lead bytes, as a table for the loop over Japanese text.
 constexpr std::array<bool, 256> make_lead_bytes() {
   std::array<bool, 256> leads{};
   for (int c = 0; c < 256; ++c) leads[static_cast<std::size_t>(c)] = is_lead_byte(c);
@@ -113,6 +114,14 @@ unsigned char* store_mark(unsigned char* o, const encoded_mark& mark) {
   for (std::size_t m = 0; m < mark.size; ++m) *o++ = mark.bytes[m];
   return o;
 }
+
+// The bytes the reader translates, and the line feed, which the writer may write as CR LF.
+constexpr byte_set with_line_feed(byte_set set) {
+  set.has[0x0A] = true;  // the line feed
+  return set;
+}
+constexpr byte_set TEXT_MODE_TRANSLATES_AND_LINE_FEED = with_line_feed(TEXT_MODE_TRANSLATES);
+constexpr byte_set LINE_FEED_ONLY = with_line_feed(NO_BYTES);
 
 const class_table& table_for(const scanner& s) {
   if (s.encoding == text_encoding::utf8) return s.in_math ? UTF8_MATH : UTF8_TEXT;

@@ -221,13 +221,10 @@ constexpr byte_set make_text_mode_translates() {
 inline constexpr byte_set TEXT_MODE_TRANSLATES = make_text_mode_translates();
 inline constexpr byte_set NO_BYTES{};
 
-// The same, and the line feed, which the writer may write as CR LF.
-constexpr byte_set with_line_feed(byte_set set) {
-  set.has[0x0A] = true;
-  return set;
+// The bytes the reader translates in the mode it reads in.
+inline const byte_set& translated_by(const input_stream& in) {
+  return in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
 }
-inline constexpr byte_set TEXT_MODE_TRANSLATES_AND_LINE_FEED = with_line_feed(TEXT_MODE_TRANSLATES);
-inline constexpr byte_set LINE_FEED_ONLY = with_line_feed(NO_BYTES);
 
 // Takes characters straight from the reader's buffer while `more(c)` holds for the first byte
 // `c` of each, handing each stretch of bytes to `take(bytes, size)`, and stops before the first
@@ -237,7 +234,7 @@ inline constexpr byte_set LINE_FEED_ONLY = with_line_feed(NO_BYTES);
 // The bytes taken are released: the caller must not seek back before where it stops.
 template <class More, class Take>
 void take_while(const scanner& s, input_stream& in, bool whole, More more, Take take) {
-  const byte_set& translated = in.mode() == read_mode::text ? TEXT_MODE_TRANSLATES : NO_BYTES;
+  const byte_set& translated = translated_by(in);
   const bool pairs = whole && s.encoding == text_encoding::shift_jis;
   for (;;) {
     std::size_t size = 0;
