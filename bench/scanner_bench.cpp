@@ -51,7 +51,6 @@ void convert_text(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     memory_source source(text);
     input_stream in(source);
-    in.set_mode(read_mode::binary);
     memory_sink sink;
     sink.text.reserve(2 * text.size());
     output_stream out(sink, line_end_mode::crlf_unless_after_cr);

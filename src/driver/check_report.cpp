@@ -21,20 +21,19 @@ bool location_sink::write(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-std::string check_report::name_of(int mark) const {
-  if (mark == ASCII_COMMA_MARK) return "ASCII ,";
-  if (mark == ASCII_FULL_STOP_MARK) return "ASCII .";
-  const encoded_mark& bytes = mark_bytes(encoding_, static_cast<mark_kind>(mark));
-  return std::string(reinterpret_cast<const char*>(bytes.bytes), bytes.size);
+std::string check_report::name_of(mark m) const {
+  const encoded_mark& bytes = mark_bytes(encoding_, m);
+  const std::string name(reinterpret_cast<const char*>(bytes.bytes), bytes.size);
+  return bytes.size == 1 ? "ASCII " + name : name;
 }
 
-void check_report::mark_replaced(output_stream& out, int from, mark_kind to) {
+void check_report::mark_replaced(output_stream& out, mark from, mark to) {
   print(out, name_of(from) + " -> " + name_of(to));
 }
 
-void check_report::blanks_removed(output_stream& out, long long count, bool before, int mark) {
+void check_report::blanks_removed(output_stream& out, long long count, bool before, mark next_to) {
   print(out, "removed " + std::to_string(count) + (count == 1 ? " blank " : " blanks ") +
-                 (before ? "before " : "after ") + name_of(mark));
+                 (before ? "before " : "after ") + name_of(next_to));
   removed_ += count;
 }
 

@@ -28,8 +28,8 @@ class location_sink final : public byte_sink {
 // Counts the changes, for the report of --in-place.
 class change_counter : public change_listener {
  public:
-  void mark_replaced(output_stream&, int, mark_kind) override { ++count_; }
-  void blanks_removed(output_stream&, long long, bool, int) override { ++count_; }
+  void mark_replaced(output_stream&, mark, mark) override { ++count_; }
+  void blanks_removed(output_stream&, long long, bool, mark) override { ++count_; }
   long long count() const { return count_; }
 
  private:
@@ -43,13 +43,13 @@ class check_report final : public change_listener {
  public:
   check_report(std::string file, const location_sink& where, text_encoding encoding, std::FILE* to)
       : file_(std::move(file)), where_(where), encoding_(encoding), to_(to) {}
-  void mark_replaced(output_stream& out, int from, mark_kind to) override;
-  void blanks_removed(output_stream& out, long long count, bool before, int mark) override;
+  void mark_replaced(output_stream& out, mark from, mark to) override;
+  void blanks_removed(output_stream& out, long long count, bool before, mark next_to) override;
   long long count() const { return count_; }
 
  private:
   void print(output_stream& out, const std::string& what);
-  std::string name_of(int mark) const;
+  std::string name_of(mark m) const;
 
   std::string file_;
   const location_sink& where_;

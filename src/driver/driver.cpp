@@ -214,7 +214,7 @@ bool parse_arguments(int argc, char** argv, command_line& cl) {
 int has_crlf_line_ends(input_stream& in) {
   for (;;) {
     std::size_t size = 0;
-    const unsigned char* bytes = in.peek_raw(size);
+    const unsigned char* bytes = in.peek(size);
     if (size == 0) return 0;
     const void* lf = std::memchr(bytes, '\n', size);
     const std::size_t before =
@@ -222,7 +222,7 @@ int has_crlf_line_ends(input_stream& in) {
                       : static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes);
     if (std::memchr(bytes, '\r', before) != nullptr) return 1;
     if (lf != nullptr) return 0;
-    in.skip_raw(size);
+    in.skip(size);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "stream/background_sink.h"
 #include "stream/file_streams.h"
+#include "stream/text_mode_source.h"
 
 namespace tenmaru {
 
@@ -72,17 +73,20 @@ class source_file {
         std::fputs("input is UTF-8\n", stderr);
       }
     }
-    in_->set_mode(crlf_ ? read_mode::text : read_mode::binary);
+    if (crlf_) {
+      text_ = std::make_unique<text_mode_source>(*in_);
+      text_in_ = std::make_unique<input_stream>(*text_);
+    }
     return true;
   }
 
-  input_stream& stream() { return *in_; }
+  input_stream& stream() { return crlf_ ? *text_in_ : *in_; }
   bool crlf() const { return crlf_; }
   text_encoding encoding() const { return encoding_; }
 
   // After the conversion: true when all was read and the file closed without an error.
   bool finish() {
-    if (!in_->failed() && file_.close()) return true;
+    if (!stream().failed() && !in_->failed() && file_.close()) return true;
     return cannot_read();
   }
 
@@ -95,7 +99,9 @@ class source_file {
   std::string name_;
   c_file file_;
   std::unique_ptr<file_source> source_;
-  std::unique_ptr<input_stream> in_;
+  std::unique_ptr<input_stream> in_;        // the bytes as stored
+  std::unique_ptr<text_mode_source> text_;  // read in text mode, when the first line says so
+  std::unique_ptr<input_stream> text_in_;
   bool crlf_ = false;
   text_encoding encoding_ = text_encoding::shift_jis;
 };

@@ -54,14 +54,14 @@ bool detect_utf8(input_stream& in) {
   bool byte_order_mark = true;
   for (;;) {
     std::size_t size = 0;
-    const unsigned char* bytes = in.peek_raw(size);
+    const unsigned char* bytes = in.peek(size);
     if (size == 0) break;
     for (std::size_t i = 0; seen + i < sizeof UTF8_BYTE_ORDER_MARK && i < size; ++i) {
       byte_order_mark = byte_order_mark && bytes[i] == UTF8_BYTE_ORDER_MARK[seen + i];
     }
     if (byte_order_mark && seen + size >= sizeof UTF8_BYTE_ORDER_MARK) return true;
     validator.feed(bytes, size);
-    in.skip_raw(size);
+    in.skip(size);
     seen += size;
     if (validator.failed()) return false;
   }

@@ -9,45 +9,59 @@ namespace tenmaru {
 
 enum class text_encoding { shift_jis, utf8 };
 
-enum mark_kind : int {
-  IDEOGRAPHIC_COMMA,      // 、
-  IDEOGRAPHIC_FULL_STOP,  // 。
-  FULLWIDTH_COMMA,        // ，
-  FULLWIDTH_FULL_STOP,    // ．
-  MARK_KIND_COUNT,
+// A comma or full stop as it stands in a text: one of the four Japanese marks, or an ASCII one.
+// The first four are the marks a style writes.
+enum class mark : unsigned char {
+  ideographic_comma,      // 、
+  ideographic_full_stop,  // 。
+  fullwidth_comma,        // ，
+  fullwidth_full_stop,    // ．
+  ascii_comma,            // ,
+  ascii_full_stop,        // .
 };
+
+inline constexpr int JAPANESE_MARK_COUNT = 4;
+inline constexpr int MARK_COUNT = 6;
+
+constexpr bool is_comma(mark m) {
+  return m == mark::ideographic_comma || m == mark::fullwidth_comma || m == mark::ascii_comma;
+}
 
 struct encoded_mark {
   std::size_t size;
   unsigned char bytes[3];
 };
 
-inline constexpr encoded_mark SHIFT_JIS_MARKS[MARK_KIND_COUNT] = {
+inline constexpr encoded_mark SHIFT_JIS_MARKS[MARK_COUNT] = {
     {2, {0x81, 0x41}},  // 、
     {2, {0x81, 0x42}},  // 。
     {2, {0x81, 0x43}},  // ，
     {2, {0x81, 0x44}},  // ．
+    {1, {','}},        {1, {'.'}},
 };
 
-inline constexpr encoded_mark UTF8_MARKS[MARK_KIND_COUNT] = {
+inline constexpr encoded_mark UTF8_MARKS[MARK_COUNT] = {
     {3, {0xE3, 0x80, 0x81}},  // 、 U+3001
     {3, {0xE3, 0x80, 0x82}},  // 。 U+3002
     {3, {0xEF, 0xBC, 0x8C}},  // ， U+FF0C
     {3, {0xEF, 0xBC, 0x8E}},  // ． U+FF0E
+    {1, {','}},
+    {1, {'.'}},
 };
 
-constexpr const encoded_mark& mark_bytes(text_encoding encoding, mark_kind kind) {
-  return encoding == text_encoding::utf8 ? UTF8_MARKS[kind] : SHIFT_JIS_MARKS[kind];
+constexpr const encoded_mark& mark_bytes(text_encoding encoding, mark m) {
+  const auto index = static_cast<std::size_t>(m);
+  return encoding == text_encoding::utf8 ? UTF8_MARKS[index] : SHIFT_JIS_MARKS[index];
 }
 
-// Whether a character that begins with `first` may be one of the four marks: 0x81 in Shift-JIS,
-// 0xE3 or 0xEF in UTF-8. Most characters are ruled out by it.
+// Whether a character that begins with `first` may be one of the four Japanese marks: 0x81 in
+// Shift-JIS, 0xE3 or 0xEF in UTF-8. Most characters are ruled out by it.
 constexpr bool may_begin_mark(text_encoding encoding, unsigned char first) {
   return encoding == text_encoding::utf8 ? (first == 0xE3 || first == 0xEF) : first == 0x81;
 }
 
 // The Shift-JIS marks share their first byte, so the second tells which one a character is:
-// a table from the second byte to the mark_kind, or -1.
+// a table from the second byte to the mark, or -1.
 struct second_byte_table {
   signed char kind[256];
 };
@@ -55,41 +69,42 @@ struct second_byte_table {
 constexpr second_byte_table make_shift_jis_second_bytes() {
   second_byte_table table{};
   for (auto& k : table.kind) k = -1;
-  for (int kind = 0; kind < MARK_KIND_COUNT; ++kind) {
-    table.kind[SHIFT_JIS_MARKS[kind].bytes[1]] = static_cast<signed char>(kind);
+  for (int m = 0; m < JAPANESE_MARK_COUNT; ++m) {
+    table.kind[SHIFT_JIS_MARKS[m].bytes[1]] = static_cast<signed char>(m);
   }
   return table;
 }
 
 inline constexpr second_byte_table SHIFT_JIS_SECOND_BYTES = make_shift_jis_second_bytes();
+inline constexpr unsigned char SHIFT_JIS_MARK_FIRST_BYTE = 0x81;
 
 constexpr bool shift_jis_marks_share_first_byte() {
-  for (const encoded_mark& mark : SHIFT_JIS_MARKS) {
-    if (mark.size != 2 || !may_begin_mark(text_encoding::shift_jis, mark.bytes[0])) return false;
+  for (int m = 0; m < JAPANESE_MARK_COUNT; ++m) {
+    const encoded_mark& bytes = SHIFT_JIS_MARKS[m];
+    if (bytes.size != 2 || bytes.bytes[0] != SHIFT_JIS_MARK_FIRST_BYTE) return false;
   }
   return true;
 }
 static_assert(shift_jis_marks_share_first_byte());
 
-// Which of the four marks `bytes` are exactly, or -1.
+// Which of the four Japanese marks `bytes` are exactly, or -1.
 constexpr int find_mark(text_encoding encoding, const unsigned char* bytes, std::size_t size) {
   if (size == 0 || !may_begin_mark(encoding, bytes[0])) return -1;
   if (encoding == text_encoding::shift_jis) {
     return size == 2 ? SHIFT_JIS_SECOND_BYTES.kind[bytes[1]] : -1;
   }
-  for (int kind = 0; kind < MARK_KIND_COUNT; ++kind) {
-    const encoded_mark& mark = mark_bytes(encoding, static_cast<mark_kind>(kind));
-    if (mark.size != size) continue;
+  for (int m = 0; m < JAPANESE_MARK_COUNT; ++m) {
+    const encoded_mark& mark_of = UTF8_MARKS[m];
+    if (mark_of.size != size) continue;
     std::size_t i = 0;
-    while (i < size && bytes[i] == mark.bytes[i]) ++i;
-    if (i == size) return kind;
+    while (i < size && bytes[i] == mark_of.bytes[i]) ++i;
+    if (i == size) return m;
   }
   return -1;
 }
 
-constexpr bool is_comma_kind(mark_kind kind) {
-  return kind == IDEOGRAPHIC_COMMA || kind == FULLWIDTH_COMMA;
-}
+// A Shift-JIS lead byte begins a two-byte character; its second byte is never read as ASCII.
+constexpr bool is_lead_byte(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // A UTF-8 lead byte: how many continuation bytes follow it, and the range of the first of them
 // (the later ones are always 0x80 to 0xBF). The narrower first ranges rule out overlong forms,

@@ -1,68 +1,62 @@
 // Inline and display math between dollar signs, copied unchanged.
-#include "scanner/scanner.h"
+#include "scanner/rules.h"
 
 namespace tenmaru {
 
-// Only the dollar sign is looked at: it is never the second byte of a Shift-JIS character, and a
-// backslash does not escape it.
-bool measure_inline_math(const scanner& s, const unsigned char* bytes, std::size_t size,
-                         const byte_set& stops, std::size_t& length) {
-  if (size == 0 || stops.has[bytes[0]]) return false;
-  const bool display = bytes[0] == '$';
-  std::size_t k = 1;
-  while (k < size && bytes[k] != '$') {
-    if (stops.has[bytes[k]]) return false;
-    ++k;
-  }
-  if (k == size) return false;
-  ++k;  // the closing dollar sign
-  if (display) {
-    // The byte after the first closing dollar sign is copied without a look.
-    if (k == size || stops.has[bytes[k]]) return false;
-    if (takes_second_byte(s, bytes[k])) {
-      if (k + 1 == size || stops.has[bytes[k + 1]]) return false;
-      ++k;
-    }
-    ++k;
-  }
-  length = k;
-  return true;
-}
+namespace {
 
-int copy_inline_math(scanner& s, input_stream& in, output_stream& out) {
-  std::size_t size = 0;
-  const unsigned char* bytes = in.peek_raw(size);
-  std::size_t length = 0;
-  out.put('$');
-  if (measure_inline_math(s, bytes, size, translated_by(in), length)) {
-    out.write(bytes, length);
-    in.skip_raw(length);
-    return 0;
+// After the opening dollar sign: up to and including the next dollar sign, and for display math
+// the character after it (in well-formed input the second closing dollar sign), copied without a
+// look. Only the dollar sign is looked at: it is never the second byte of a Shift-JIS
+// character, and a backslash does not escape it.
+class inline_math {
+ public:
+  explicit inline_math(text_encoding encoding) : chars_(encoding) {}
+  std::size_t feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const unsigned char c = bytes[k];
+      switch (state_) {
+        case state::first:
+          display_ = c == '$';
+          state_ = state::body;
+          break;
+        case state::body:
+          if (c != '$') break;
+          if (!display_) return finish(k);
+          state_ = state::after;
+          break;
+        case state::after:
+          chars_.second_byte(c);
+          if (!chars_.within()) return finish(k);
+          state_ = state::second;
+          break;
+        case state::second: return finish(k);
+      }
+    }
+    return size;
+  }
+  bool done() const { return done_; }
+
+ private:
+  enum class state { first, body, after, second };
+  std::size_t finish(std::size_t k) {
+    done_ = true;
+    return k + 1;
   }
 
-  int c = in.read();
-  if (c == END_OF_INPUT) return 0;
-  const bool display = (c == '$');
-  out.put(c);
-  do {
-    take_while(
-        s, in, false, [](unsigned char b) { return b != '$'; },
-        [&out](const unsigned char* bytes, std::size_t size) { out.write(bytes, size); });
-    in.release();
-    c = in.read();
-    if (c == END_OF_INPUT) return 0;
-    out.put(c);
-  } while (c != '$');
-  // Display math: the byte after the first closing dollar sign (in well-formed input the second
-  // one) is copied without a look.
-  if (display) {
-    c = in.read();
-    if (c != END_OF_INPUT) {
-      out.put(c);
-      copy_second_byte(s, in, out, c);
-    }
-  }
-  return 0;
+  whole_characters chars_;
+  state state_ = state::first;
+  bool display_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void copy_inline_math(text_run& r) {
+  r.put('$');
+  ++r.i;
+  inline_math math(r.s.encoding);
+  r.take_copied(math);
 }
 
 }  // namespace tenmaru

@@ -4,117 +4,147 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/scanner.h"
+#include "scanner/rules.h"
 
 namespace tenmaru {
 
 namespace {
 
-constexpr const char* verbatim_environments[] = {
-    "verbatim",  "verbatim*",  "Verbatim", "Verbatim*", "BVerbatim",
-    "LVerbatim", "lstlisting", "minted",   "comment",   nullptr,
+constexpr keyword_table verbatim_environments{{"verbatim", "verbatim*", "Verbatim", "Verbatim*",
+                                               "BVerbatim", "LVerbatim", "lstlisting", "minted",
+                                               "comment", nullptr}};
+
+constexpr keyword_table verbatim_commands{{"verb", "lstinline", nullptr}};
+
+// From the end of \begin{NAME} up to and including the exact text \end{NAME}. The text to find
+// begins with its only backslash, so a failed partial match can only start again at a backslash.
+class verbatim_body {
+ public:
+  verbatim_body(text_encoding encoding, std::string_view name)
+      : chars_(encoding), end_("\\end{" + std::string(name) + "}") {}
+  std::size_t feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const unsigned char c = bytes[k];
+      if (chars_.second_byte(c) || chars_.within()) {
+        matched_ = 0;
+      } else if (c == static_cast<unsigned char>(end_[matched_])) {
+        if (++matched_ == end_.size()) {
+          done_ = true;
+          return k + 1;
+        }
+      } else {
+        matched_ = c == '\\' ? 1 : 0;
+      }
+    }
+    return size;
+  }
+  bool done() const { return done_; }
+
+ private:
+  whole_characters chars_;
+  std::string end_;
+  std::size_t matched_ = 0;
+  bool done_ = false;
 };
 
-constexpr const char* verbatim_commands[] = {"verb", "lstinline", nullptr};
-
-constexpr int LINE_FEED = 0x0A;
-
-// One character: a byte, or a lead byte with its second byte.
+// One character, a byte or a lead byte with its second byte.
 struct character {
-  int first = END_OF_INPUT;
-  int second = END_OF_INPUT;
+  unsigned char bytes[2] = {};
+  std::size_t size = 0;
+  bool is(unsigned char c) const { return size == 1 && bytes[0] == c; }
   bool operator==(const character&) const = default;
 };
 
-character read_character(const scanner& s, input_stream& in) {
-  character ch;
-  ch.first = in.read();
-  if (takes_second_byte(s, ch.first)) ch.second = in.read();
-  return ch;
-}
-
-void write_character(output_stream& out, const character& ch) {
-  out.put(ch.first);
-  if (ch.second != END_OF_INPUT) out.put(ch.second);
-}
-
-// Copies the rest of an optional [...] group of \lstinline, whose '[' was written.
-void copy_bracket_group(const scanner& s, input_stream& in, output_stream& out) {
-  int depth = 1;
-  while (depth > 0) {
-    in.release();
-    const character ch = read_character(s, in);
-    if (ch.first == END_OF_INPUT) return;
-    write_character(out, ch);
-    if (ch.first == '[') ++depth;
-    if (ch.first == ']') --depth;
+// After the name of \verb, \verb* or \lstinline: the delimiter (after a '*' for \verb*;
+// \lstinline may have an optional [...] group first and also takes {...} as the pair), and the
+// argument up to the next delimiter on the same line, or to the end of the line.
+class verbatim_argument {
+ public:
+  verbatim_argument(text_encoding encoding, std::string_view command)
+      : pairs_(encoding == text_encoding::shift_jis),
+        verb_(command == "verb"),
+        lstinline_(command == "lstinline") {}
+  std::size_t feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (!assemble(bytes[k])) continue;
+      if (step()) {
+        done_ = true;
+        return k + 1;
+      }
+    }
+    return size;
   }
-}
+  bool done() const { return done_; }
+
+ private:
+  enum class state { start, option, open, body };
+
+  // True when `ch_` holds a whole character.
+  bool assemble(unsigned char c) {
+    if (ch_.size == 1 && pairs_ && is_lead_byte(ch_.bytes[0]) && !whole_) {
+      ch_.bytes[1] = c;
+      ch_.size = 2;
+      whole_ = true;
+      return true;
+    }
+    ch_ = character{{c}, 1};
+    whole_ = !(pairs_ && is_lead_byte(c));
+    return whole_;
+  }
+
+  // Takes the whole character in `ch_`; true when the argument ends with it.
+  bool step() {
+    switch (state_) {
+      case state::start:
+        if (verb_ && ch_.is('*')) {
+          state_ = state::open;
+          return false;
+        }
+        if (lstinline_ && ch_.is('[')) {
+          state_ = state::option;
+          depth_ = 1;
+          return false;
+        }
+        [[fallthrough]];
+      case state::open:
+        if (ch_.is(LINE_FEED)) return true;
+        close_ = lstinline_ && ch_.is('{') ? character{{'}'}, 1} : ch_;
+        state_ = state::body;
+        return false;
+      case state::option:
+        if (ch_.is('[')) ++depth_;
+        if (ch_.is(']') && --depth_ == 0) state_ = state::open;
+        return false;
+      case state::body: return ch_ == close_ || ch_.is(LINE_FEED);
+    }
+    return false;
+  }
+
+  bool pairs_;
+  bool verb_;
+  bool lstinline_;
+  state state_ = state::start;
+  character ch_;
+  bool whole_ = true;
+  character close_;
+  int depth_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace
 
-const char* verbatim_environment(std::string_view name) {
-  for (const char* const* entry = verbatim_environments; *entry != nullptr; ++entry) {
-    if (name == *entry) return *entry;
-  }
-  return nullptr;
+const char* verbatim_environment(std::string_view name) { return verbatim_environments.find(name); }
+
+bool is_verbatim_command(std::string_view name) { return verbatim_commands.has(name); }
+
+void copy_verbatim_body(text_run& r, std::string_view environment) {
+  verbatim_body body(r.s.encoding, environment);
+  r.take_copied(body);
 }
 
-int is_verbatim_command(std::string_view name) {
-  for (const char* const* entry = verbatim_commands; *entry != nullptr; ++entry) {
-    if (name == *entry) return 1;
-  }
-  return 0;
-}
-
-// From the end of \begin{NAME} up to and including the exact text \end{NAME}, or to the end of
-// the input. The text to find begins with its only backslash, so a failed partial match can only
-// start again at a backslash.
-int copy_verbatim_body(scanner& s, input_stream& in, output_stream& out, std::string_view name) {
-  const std::string end = "\\end{" + std::string(name) + "}";
-  std::size_t matched = 0;
-  while (matched < end.size()) {
-    in.release();
-    const character ch = read_character(s, in);
-    if (ch.first == END_OF_INPUT) return 0;
-    write_character(out, ch);
-    if (ch.second == END_OF_INPUT && ch.first == static_cast<unsigned char>(end[matched])) {
-      ++matched;
-    } else {
-      matched = (ch.second == END_OF_INPUT && ch.first == '\\') ? 1 : 0;
-    }
-  }
-  return 0;
-}
-
-// The name is in the command text; the byte after it is the delimiter (after a '*' for \verb*;
-// \lstinline may have an optional [...] group first and also takes {...} as the pair). The
-// argument runs to the next delimiter on the same line, or to the end of the line.
-int copy_verbatim_argument(scanner& s, input_stream& in, output_stream& out,
-                           std::string_view command) {
-  s.command_buffer.write_out();
-  character open = read_character(s, in);
-  if (command == "verb" && open.first == '*') {
-    write_character(out, open);
-    open = read_character(s, in);
-  }
-  if (command == "lstinline" && open.first == '[') {
-    write_character(out, open);
-    copy_bracket_group(s, in, out);
-    open = read_character(s, in);
-  }
-  if (open.first == END_OF_INPUT) return 0;
-  write_character(out, open);
-  if (open.first == LINE_FEED) return 0;
-  character close = open;
-  if (command == "lstinline" && open.first == '{') close.first = '}';
-  for (;;) {
-    in.release();
-    const character ch = read_character(s, in);
-    if (ch.first == END_OF_INPUT) return 0;
-    write_character(out, ch);
-    if (ch == close || ch.first == LINE_FEED) return 0;
-  }
+void copy_verbatim_argument(text_run& r, std::string_view command) {
+  verbatim_argument argument(r.s.encoding, command);
+  r.take_copied(argument);
 }
 
 }  // namespace tenmaru

@@ -9,8 +9,34 @@ output_stream::output_stream(byte_sink& sink, line_end_mode mode, std::size_t bl
     : sink_(sink), mode_(mode), buffer_(std::max<std::size_t>(block_size, 2)) {}
 
 void output_stream::put_line_feed() {
-  if (mode_ == line_end_mode::crlf || last_byte() != CARRIAGE_RETURN) put_byte(CARRIAGE_RETURN);
-  put_byte(LINE_FEED);
+  if (buffer_.size() - used_ < 2) write_block();
+  stored_up_to(store_line_feed(buffer_.data() + used_));
+}
+
+unsigned char* output_stream::store(unsigned char* o, const unsigned char* bytes,
+                                    std::size_t size) const {
+  constexpr std::size_t FEW = 16;  // a command, a formula: not worth the calls
+  if (size <= FEW) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (bytes[k] == LINE_FEED) {
+        o = store_line_feed(o);
+      } else {
+        *o++ = bytes[k];
+      }
+    }
+    return o;
+  }
+  while (size > 0) {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes, LINE_FEED, size));
+    const std::size_t n = lf == nullptr ? size : static_cast<std::size_t>(lf - bytes);
+    std::memcpy(o, bytes, n);
+    o += n;
+    if (lf == nullptr) break;
+    o = store_line_feed(o);
+    bytes += n + 1;
+    size -= n + 1;
+  }
+  return o;
 }
 
 void output_stream::append(const unsigned char* bytes, std::size_t size) {
@@ -26,10 +52,6 @@ void output_stream::append(const unsigned char* bytes, std::size_t size) {
 
 // Copies the bytes between line feeds in pieces.
 void output_stream::write_many(const unsigned char* bytes, std::size_t size) {
-  if (mode_ == line_end_mode::as_is) {
-    append(bytes, size);
-    return;
-  }
   while (size > 0) {
     const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes, LINE_FEED, size));
     const std::size_t n = lf == nullptr ? size : static_cast<std::size_t>(lf - bytes);

@@ -40,7 +40,7 @@ class output_stream {
   output_stream& operator=(const output_stream&) = delete;
 
   void put(int c) {
-    if (c == LINE_FEED && mode_ != line_end_mode::as_is) {
+    if (c == LINE_FEED) {
       put_line_feed();
       return;
     }
@@ -66,7 +66,7 @@ class output_stream {
   // For a caller that copies into the buffer itself: the free part of the buffer, `room` bytes
   // long (at least a quarter of it: the buffer is written out first when less is free). The
   // bytes stored there are written when stored_up_to() is told where they end; they get no
-  // translation.
+  // translation but what store_line_feed() and store() give them.
   unsigned char* lend(std::size_t& room) {
     if (buffer_.size() - used_ < buffer_.size() / 4) write_block();
     room = buffer_.size() - used_;
@@ -76,7 +76,21 @@ class output_stream {
     used_ = static_cast<std::size_t>(end - buffer_.data());
     if (used_ == buffer_.size()) write_block();
   }
-  unsigned char last_byte() const { return used_ > 0 ? buffer_[used_ - 1] : last_written_; }
+
+  // Stores a line feed at `o`, in the lent part of the buffer, as this writer writes every line
+  // feed; returns the end of what it stored (at most 2 bytes). The one place that says how a
+  // line feed is written.
+  unsigned char* store_line_feed(unsigned char* o) const {
+    if (mode_ == line_end_mode::crlf ||
+        (mode_ == line_end_mode::crlf_unless_after_cr && byte_before(o) != CARRIAGE_RETURN)) {
+      *o++ = CARRIAGE_RETURN;
+    }
+    *o++ = LINE_FEED;
+    return o;
+  }
+  // Stores `size` bytes at `o` with their line feeds written so; the lent room must hold twice
+  // as many.
+  unsigned char* store(unsigned char* o, const unsigned char* bytes, std::size_t size) const;
 
   // Writes out what is buffered and flushes the sink; false if any write so far failed.
   bool flush();
@@ -91,6 +105,9 @@ class output_stream {
     if (used_ == buffer_.size()) write_block();
   }
   void put_line_feed();
+  unsigned char byte_before(const unsigned char* o) const {
+    return o > buffer_.data() ? o[-1] : last_written_;
+  }
   void write_many(const unsigned char* bytes, std::size_t size);
   void append(const unsigned char* bytes, std::size_t size);
   void write_block();

@@ -11,7 +11,7 @@ constexpr unsigned char CTRL_Z = 0x1A;
 // An input with no comma or full stop (ASCII, or a mark of its encoding at any offset), no
 // space and no tab has nothing to convert.
 bool has_nothing_to_convert(std::string_view input, text_encoding encoding) {
-  const std::size_t mark_size = mark_bytes(encoding, IDEOGRAPHIC_COMMA).size;
+  const std::size_t mark_size = mark_bytes(encoding, mark::ideographic_comma).size;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const auto c = static_cast<unsigned char>(input[i]);
     if (c == ',' || c == '.' || c == ' ' || c == '\t') return false;

@@ -1,6 +1,7 @@
 #include "support/convert.h"
 
 #include "stream/file_streams.h"
+#include "stream/text_mode_source.h"
 
 namespace tenmaru::test {
 
@@ -8,8 +9,8 @@ namespace {
 
 class counting_listener final : public change_listener {
  public:
-  void mark_replaced(output_stream&, int, mark_kind) override { ++count; }
-  void blanks_removed(output_stream&, long long, bool, int) override { ++count; }
+  void mark_replaced(output_stream&, mark, mark) override { ++count; }
+  void blanks_removed(output_stream&, long long, bool, mark) override { ++count; }
   long long count = 0;
 };
 
@@ -17,8 +18,10 @@ class counting_listener final : public change_listener {
 
 measured_conversion convert_measured(std::string_view input, const conversion& how) {
   memory_source source(input, how.seekable);
-  input_stream in(source, how.block_size);
-  in.set_mode(how.mode);
+  input_stream stored(source, how.block_size);
+  text_mode_source text(stored);
+  input_stream text_in(text, how.block_size);
+  input_stream& in = how.mode == read_mode::text ? text_in : stored;
   memory_sink sink;
   output_stream out(sink, how.line_ends);
   scanner s;

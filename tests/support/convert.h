@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scanner/scanner.h"
+#include "stream/text_mode_source.h"
 
 namespace tenmaru::test {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "scanner/rules.h"
 #include "support/convert.h"
 #include "support/sjis.h"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "scanner/rules.h"
 #include "stream/file_streams.h"
 #include "support/convert.h"
 #include "support/sjis.h"
@@ -148,15 +149,37 @@ TEST(Scanner, StepsUntilTheEndAndNoFurther) {
   EXPECT_EQ(sink.text, sjis("日，本"));
 }
 
-TEST(Scanner, NextIsAlnumLeavesThePositionAlone) {
-  memory_source source(" \n\tx!");
-  input_stream in(source);
-  EXPECT_EQ(next_is_alnum(in), 1);
-  EXPECT_EQ(in.read(), ' ');
-  in.seek(4);
-  EXPECT_EQ(next_is_alnum(in), 0);
-  EXPECT_EQ(in.read(), '!');
-  EXPECT_EQ(next_is_alnum(in), 0);  // at the end
+// Skips spaces, tabs and line feeds and decides by the first other byte: as the scanner looks
+// whether a letter or digit follows a comma.
+struct first_non_blank {
+  int feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (bytes[k] != ' ' && bytes[k] != '\n' && bytes[k] != '\t') return bytes[k];
+    }
+    return UNDECIDED;
+  }
+  int at_end() { return 0; }
+};
+
+TEST(Scanner, ALookLeavesThePositionAlone) {
+  for (std::size_t block : {1, 2, 4096}) {
+    memory_source source(" \n\tx!");
+    input_stream in(source, block);
+    memory_sink sink;
+    output_stream out(sink, line_end_mode::as_is);
+    scanner s;
+    text_run r(s, in, out);
+    first_non_blank ahead;
+    EXPECT_EQ(r.look(ahead), 'x') << "block " << block;
+    EXPECT_EQ(r.take_byte(), ' ');
+    for (int k = 0; k < 3; ++k) r.take_byte();
+    first_non_blank again;
+    EXPECT_EQ(r.look(again), '!');
+    EXPECT_EQ(r.take_byte(), '!');
+    first_non_blank at_end;
+    EXPECT_EQ(r.look(at_end), 0);
+    EXPECT_EQ(r.take_byte(), END_OF_INPUT);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "stream/background_sink.h"
 #include "stream/file_streams.h"
+#include "stream/text_mode_source.h"
 #include "support/sjis.h"
 
 namespace tenmaru {
@@ -18,6 +19,24 @@ namespace {
 using test::readable;
 
 constexpr std::size_t BLOCK_SIZES[] = {1, 2, 3, 7, input_stream::DEFAULT_BLOCK_SIZE};
+
+// A reader of a source in one of the two modes, as the driver makes one.
+class reader {
+ public:
+  reader(byte_source& source, read_mode mode, std::size_t block = input_stream::DEFAULT_BLOCK_SIZE)
+      : stored_(source, block), text_(stored_), text_in_(text_, block), mode_(mode) {}
+  input_stream& in() { return mode_ == read_mode::text ? text_in_ : stored_; }
+  // The most either reader holds.
+  std::size_t memory() const {
+    return std::max(stored_.buffered_capacity(), text_in_.buffered_capacity());
+  }
+
+ private:
+  input_stream stored_;
+  text_mode_source text_;
+  input_stream text_in_;
+  read_mode mode_;
+};
 
 std::string read_all(input_stream& in) {
   std::string bytes;
@@ -53,8 +72,8 @@ TEST(InputStream, DeliversTheBytesOfEachModeWhateverTheBlockSizeAndSource) {
     for (std::size_t block : BLOCK_SIZES) {
       for (bool seekable : {true, false}) {
         memory_source source(c.stored, seekable, 2);
-        input_stream in(source, block);
-        in.set_mode(c.mode);
+        reader r(source, c.mode, block);
+        input_stream& in = r.in();
         EXPECT_EQ(read_all(in), c.delivered)
             << readable(c.stored) << " block " << block << " seekable " << seekable;
         EXPECT_EQ(in.read(), END_OF_INPUT);
@@ -68,13 +87,12 @@ TEST(InputStream, DeliversTheBytesOfEachModeWhateverTheBlockSizeAndSource) {
 void check_every_position_leads_back(const std::string& stored, read_mode mode, std::size_t block,
                                      bool seekable, std::size_t ahead) {
   memory_source whole(stored);
-  input_stream reference(whole);
-  reference.set_mode(mode);
-  const std::string delivered = read_all(reference);
+  reader reference(whole, mode);
+  const std::string delivered = read_all(reference.in());
 
   memory_source source(stored, seekable);
-  input_stream in(source, block);
-  in.set_mode(mode);
+  reader r(source, mode, block);
+  input_stream& in = r.in();
   for (std::size_t i = 0; i < delivered.size(); ++i) {
     in.release();
     const stream_pos p = in.tell();
@@ -111,8 +129,9 @@ TEST(InputStream, SeeksBackFarBehindTheCursor) {
   stored += "\r\nend";
   for (bool seekable : {true, false}) {
     memory_source source(stored, seekable);
-    input_stream in(source, 4096);
-    in.set_mode(read_mode::text);
+    input_stream stored_in(source, 4096);
+    text_mode_source text(stored_in);
+    input_stream in(text, 4096);
     ASSERT_EQ(in.read(), ' ');
     const stream_pos p = in.tell();
     while (in.read() == ' ') {
@@ -123,23 +142,30 @@ TEST(InputStream, SeeksBackFarBehindTheCursor) {
     EXPECT_EQ(in.read(), ' ');
     if (seekable) {
       EXPECT_LE(in.buffered_capacity(), 512u * 1024);
+      EXPECT_LE(stored_in.buffered_capacity(), 512u * 1024);
     }
   }
 }
 
 TEST(InputStream, MemoryDoesNotGrowWithTheInput) {
-  const std::string stored(16 * 1024 * 1024, 'x');
-  for (bool seekable : {true, false}) {
-    memory_source source(stored, seekable);
-    input_stream in(source);
-    std::size_t count = 0;
-    for (;;) {
-      in.release();
-      if (in.read() == END_OF_INPUT) break;
-      ++count;
+  std::string stored(16 * 1024 * 1024, 'x');
+  for (std::size_t i = 80; i < stored.size(); i += 80) stored[i - 1] = '\r', stored[i] = '\n';
+  for (read_mode mode : {read_mode::binary, read_mode::text}) {
+    for (bool seekable : {true, false}) {
+      memory_source source(stored, seekable);
+      reader r(source, mode);
+      input_stream& in = r.in();
+      std::size_t count = 0;
+      for (;;) {
+        in.release();
+        if (in.read() == END_OF_INPUT) break;
+        ++count;
+      }
+      EXPECT_EQ(count,
+                mode == read_mode::text ? stored.size() - stored.size() / 80 : stored.size());
+      EXPECT_LE(r.memory(), 4 * input_stream::DEFAULT_BLOCK_SIZE)
+          << (mode == read_mode::text ? "text" : "binary") << " seekable " << seekable;
     }
-    EXPECT_EQ(count, stored.size());
-    EXPECT_LE(in.buffered_capacity(), 4 * input_stream::DEFAULT_BLOCK_SIZE);
   }
 }
 
@@ -151,8 +177,9 @@ TEST(InputStream, ProbeThenRewindOnAPipe) {
   while (in.read() != '\r') {
   }
   in.seek(0);
-  in.set_mode(read_mode::text);
-  EXPECT_EQ(read_all(in), "first\nsecond\n");
+  text_mode_source text(in);
+  input_stream text_in(text, 2);
+  EXPECT_EQ(read_all(text_in), "first\nsecond\n");
 }
 
 class failing_source final : public byte_source {

@@ -1,0 +1,293 @@
+// What the scanner's rules share: the run of a conversion over the bytes at hand, the two ways a
+// construct is read (taken, or looked at and left), and the handlers of the constructs.
+//
+// Each construct is a small machine fed the bytes that follow, which says how many of them belong
+// to it (a construct that is taken: copied or dropped) or what they decide (a construct that is
+// only looked at). text_run::take() and text_run::look() run a machine over the bytes at hand and
+// on across the reader's refills, so that a construct of any length streams through in bounded
+// memory; the rule itself is written once, in its machine.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "scanner/scanner.h"
+
+namespace tenmaru {
+
+// A set of byte values, as a table: asked for every byte of every construct.
+struct byte_set {
+  bool has[256];
+};
+
+constexpr bool is_ascii_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+// Exactly A-Z, a-z and 0-9: no other byte counts as part of a word.
+constexpr bool is_ascii_alnum(int c) { return is_ascii_letter(c) || is_ascii_digit(c); }
+
+inline constexpr unsigned char SPACE = 0x20;
+inline constexpr unsigned char TAB = 0x09;
+inline constexpr unsigned char LINE_FEED = 0x0A;
+
+// The text of a control sequence is copied as it is read; of its name only so much is kept as a
+// keyword can be, and a name longer than that is none of them.
+inline constexpr std::size_t COMMAND_BUFFER_SIZE = 2048;
+
+// What a machine that is looked at returns before the bytes it was fed decide anything.
+inline constexpr int UNDECIDED = -1;
+
+// The conversion at work on the bytes the reader has at hand: the fast loop and the handlers take
+// bytes from p[i] on and store what they write at `o`, in the free part of the writer's buffer.
+class text_run {
+ public:
+  // Room enough for what a handler stores before it looks at the room again.
+  static constexpr std::size_t UNIT_ROOM = 64;
+
+  text_run(scanner& scanner_state, input_stream& input, output_stream& output)
+      : s(scanner_state), in(input), out(output) {
+    open_input();
+    open_output();
+  }
+
+  scanner& s;
+  input_stream& in;
+  output_stream& out;
+
+  const unsigned char* p = nullptr;  // the bytes at hand
+  std::size_t i = 0;                 // the next one to take
+  std::size_t size = 0;
+  unsigned char* o = nullptr;  // where the next byte written is stored
+  unsigned char* o_end = nullptr;
+
+  std::size_t left() const { return size - i; }
+  const unsigned char* here() const { return p + i; }
+  std::size_t room() const { return static_cast<std::size_t>(o_end - o); }
+
+  // The next byte, taken; END_OF_INPUT at the end.
+  int take_byte() {
+    if (left() == 0 && !refill()) return END_OF_INPUT;
+    return p[i++];
+  }
+
+  // Writing. A byte that is no line feed, a mark, spaces, or bytes as they stand (line feeds
+  // written as the writer writes them).
+  void put(unsigned char c) {
+    if (room() < UNIT_ROOM) renew_room();
+    *o++ = c;
+  }
+  void put_mark(mark m);
+  void put_spaces(long long count);
+  void copy(const unsigned char* bytes, std::size_t count);
+  void renew_room() {
+    out.stored_up_to(o);
+    open_output();
+  }
+
+  // Tells the listener, with the writer up to date as it expects.
+  template <class Tell>
+  void tell(Tell told) {
+    out.stored_up_to(o);
+    told(*s.changes, out);
+    open_output();
+  }
+
+  // Runs `m` over the bytes from the cursor on and takes those it accepts, handing each stretch
+  // to `taken`, reading on where the bytes at hand end. False when the input ends first.
+  template <class Machine, class Taken>
+  bool take(Machine& m, Taken taken) {
+    for (;;) {
+      const std::size_t n = m.feed(here(), left());
+      taken(here(), n);
+      i += n;
+      if (m.done()) return true;
+      if (!refill()) return false;
+    }
+  }
+  template <class Machine>
+  bool take_copied(Machine& m) {
+    return take(m, [this](const unsigned char* bytes, std::size_t n) { copy(bytes, n); });
+  }
+
+  // Runs `m` over the bytes from the cursor on until it decides, and leaves them where they
+  // are: what it reads past the bytes at hand is read again later.
+  template <class Machine>
+  int look(Machine& m) {
+    const int decided = m.feed(here(), left());
+    return decided != UNDECIDED ? decided : look_further(m);
+  }
+
+  // Up to `count` (at most 4) bytes from the cursor on, left where they are; fewer only at the
+  // end of the input.
+  std::size_t peek_ahead(unsigned char* into, std::size_t count);
+
+  // The bytes at hand are all taken: hands over what is written and reads on. False at the end
+  // of the input.
+  bool refill() {
+    close();
+    in.release();
+    open_input();
+    return size > 0;
+  }
+  // Hands the reader and the writer what was taken and written.
+  void close() {
+    out.stored_up_to(o);
+    in.skip(i);
+    i = 0;
+    size = 0;
+    open_output();
+  }
+
+ private:
+  void open_input() {
+    p = in.peek(size);
+    i = 0;
+  }
+  void open_output() {
+    std::size_t free = 0;
+    o = out.lend(free);
+    o_end = o + free;
+  }
+
+  template <class Machine>
+  int look_further(Machine& m) {
+    in.skip(i);
+    const stream_pos back = in.tell();
+    in.skip(left());
+    int decided = UNDECIDED;
+    for (;;) {
+      std::size_t n = 0;
+      const unsigned char* bytes = in.peek(n);
+      if (n == 0) {
+        decided = m.at_end();
+        break;
+      }
+      decided = m.feed(bytes, n);
+      if (decided != UNDECIDED) break;
+      in.skip(n);
+    }
+    in.seek(back);
+    open_input();
+    return decided;
+  }
+};
+
+// A machine that takes the bytes of a set.
+class byte_run {
+ public:
+  explicit byte_run(const byte_set& set) : set_(set) {}
+  std::size_t feed(const unsigned char* bytes, std::size_t size) {
+    std::size_t k = 0;
+    while (k < size && set_.has[bytes[k]]) ++k;
+    done_ = k < size;
+    return k;
+  }
+  bool done() const { return done_; }
+
+ private:
+  const byte_set& set_;
+  bool done_ = false;
+};
+
+// Tells which bytes are the second bytes of Shift-JIS characters, fed every byte in order. In
+// UTF-8 no byte of a multi-byte character is ASCII, so there every byte stands for itself. With
+// it a second byte is never read as a brace, a bracket or a backslash.
+class whole_characters {
+ public:
+  explicit whole_characters(text_encoding encoding)
+      : pairs_(encoding == text_encoding::shift_jis) {}
+  // Whether `c` is the second byte of a character; otherwise notes whether it begins one.
+  bool second_byte(unsigned char c) {
+    if (second_) {
+      second_ = false;
+      return true;
+    }
+    second_ = pairs_ && is_lead_byte(c);
+    return false;
+  }
+  // Whether the next byte is the second byte of a character.
+  bool within() const { return second_; }
+
+ private:
+  bool pairs_;
+  bool second_ = false;
+};
+
+// A table of names ended by a null entry, looked up by exact, case-sensitive comparison. The
+// first bytes of the names rule most names out at once.
+class keyword_table {
+ public:
+  static constexpr std::size_t MOST = 32;
+  explicit constexpr keyword_table(const char* const (&names)[MOST]) : first_bytes_{} {
+    std::size_t n = 0;
+    for (; names[n] != nullptr; ++n) {
+      names_[n] = names[n];
+      first_bytes_.has[static_cast<unsigned char>(names[n][0])] = true;
+    }
+    names_[n] = nullptr;
+  }
+  constexpr bool has(std::string_view name) const {
+    if (name.empty() || !first_bytes_.has[static_cast<unsigned char>(name[0])]) return false;
+    for (const char* const* entry = names_; *entry != nullptr; ++entry) {
+      if (equal(*entry, name)) return true;
+    }
+    return false;
+  }
+  // The table's own spelling of `name`, or null.
+  constexpr const char* find(std::string_view name) const {
+    for (const char* const* entry = names_; *entry != nullptr; ++entry) {
+      if (equal(*entry, name)) return *entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  // No entry is measured: a NUL in `name` matches no entry's end.
+  static constexpr bool equal(const char* entry, std::string_view name) {
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      if (entry[k] == '\0' || entry[k] != name[k]) return false;
+    }
+    return entry[name.size()] == '\0';
+  }
+
+  const char* names_[MOST + 1] = {};
+  byte_set first_bytes_;
+};
+
+// The marks written in each style: the comma, then the full stop.
+inline constexpr mark style_table[PUNCT_STYLE_COUNT][2] = {
+    {mark::fullwidth_comma, mark::ideographic_full_stop},    // 1: ， and 。
+    {mark::fullwidth_comma, mark::fullwidth_full_stop},      // 2: ， and ．
+    {mark::ideographic_comma, mark::ideographic_full_stop},  // 3: 、 and 。
+    {mark::ideographic_comma, mark::fullwidth_full_stop},    // 4: 、 and ．
+};
+
+constexpr mark style_mark(int style, bool comma) { return style_table[style - 1][comma ? 0 : 1]; }
+inline mark styled_mark(const scanner& s, bool comma) { return style_mark(s.punct_style, comma); }
+
+// The handlers: each takes the construct that begins at the cursor.
+void handle_control_sequence(text_run& r);  // at a backslash
+void copy_inline_math(text_run& r);         // at a dollar sign
+void handle_blank_run(text_run& r);         // at a space
+void handle_ascii_mark(text_run& r);        // at an ASCII comma or full stop in text
+void take_character(text_run& r);           // at a multi-byte character the fast loop left
+
+// Writes the mark of the style in place of `as_read` (taken already) and drops the blanks after
+// it.
+void emit_mark(text_run& r, mark as_read);
+
+// Verbatim material (keep_verbatim).
+const char* verbatim_environment(std::string_view name);  // the table's entry, or null
+bool is_verbatim_command(std::string_view name);
+void copy_verbatim_body(text_run& r, std::string_view environment);
+void copy_verbatim_argument(text_run& r, std::string_view command);
+
+// Converts the bytes at hand: each run of bytes that needs no decision is copied by the fast
+// loop, each construct taken by its handler (which may read on past them).
+void scan_bytes_at_hand(text_run& r);
+
+// One step: the bytes at hand, each run of them that needs no decision copied at once and each
+// construct taken by its handler. Returns 0 when the input was already at its end.
+int scan_step(scanner& s, input_stream& in, output_stream& out);
+
+}  // namespace tenmaru
