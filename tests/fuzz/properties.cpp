@@ -61,12 +61,16 @@ std::string check_properties(std::string_view data) {
   how.keep_verbatim = (options & 8) != 0;
   how.keep_ellipsis = (options & 16) != 0;
   how.encoding = (options & 32) ? text_encoding::utf8 : text_encoding::shift_jis;
-  // Line ends written as the program writes them: CR LF for text read in text mode, and LF as
-  // CR LF unless it follows a CR for text read as stored.
-  const bool crlf_out = (options & 64) != 0;
+  // The writer's line ends, in every pairing with the reading mode: as they stand, as the
+  // program pairs them (CR LF for text read in text mode, each LF not after a CR as CR LF for
+  // text read as stored), or either CR LF mode whatever the reading.
+  const bool as_paired = (options & 64) != 0;
+  const bool forced = (options & 128) != 0;
+  const bool paired_unless_after_cr = how.mode == read_mode::binary;
+  const bool crlf_out = as_paired || forced;
+  const bool unless_after_cr = forced ? as_paired : paired_unless_after_cr;
   if (crlf_out) {
-    how.line_ends =
-        how.mode == read_mode::text ? line_end_mode::crlf : line_end_mode::crlf_unless_after_cr;
+    how.line_ends = unless_after_cr ? line_end_mode::crlf_unless_after_cr : line_end_mode::crlf;
   }
 
   conversion listened = how;
@@ -74,7 +78,7 @@ std::string check_properties(std::string_view data) {
   const measured_conversion first = convert_measured(input, listened);
   const std::string& reference = first.output;
   std::string unchanged = how.mode == read_mode::text ? read_as_text(input) : std::string(input);
-  if (crlf_out) unchanged = written_with_crlf(unchanged, how.mode == read_mode::binary);
+  if (crlf_out) unchanged = written_with_crlf(unchanged, unless_after_cr);
   if ((first.changes == 0) != (reference == unchanged)) {
     return "the changes told do not match the output";
   }

@@ -5,11 +5,13 @@
 
 namespace tenmaru::test {
 
-void check_table(const std::vector<conversion_case>& cases, const conversion& options) {
+namespace {
+
+void check_rows(const std::vector<conversion_case>& cases, const conversion& options, bool raw) {
   for (const auto& c : cases) {
-    const bool utf8 = options.encoding == text_encoding::utf8;
-    const std::string input = utf8 ? c.input : sjis(c.input);
-    const std::string expected = utf8 ? c.expected : sjis(c.expected);
+    const bool as_written = raw || options.encoding == text_encoding::utf8;
+    const std::string input = as_written ? c.input : sjis(c.input);
+    const std::string expected = as_written ? c.expected : sjis(c.expected);
     for (std::size_t block : {1, 2, 3, 7, 4096}) {
       for (const bool listened : {false, true}) {
         conversion how = options;
@@ -18,12 +20,23 @@ void check_table(const std::vector<conversion_case>& cases, const conversion& op
         how.listened = listened;
         const std::string got = convert_bytes(input, how);
         ASSERT_EQ(got, expected) << "style " << c.style << " block " << block
+                                 << (how.mode == read_mode::text ? " text mode" : "")
                                  << (listened ? " listened" : "") << "\n  input    "
                                  << readable(input) << "\n  got      " << readable(got)
                                  << "\n  expected " << readable(expected);
       }
     }
   }
+}
+
+}  // namespace
+
+void check_table(const std::vector<conversion_case>& cases, const conversion& options) {
+  check_rows(cases, options, false);
+}
+
+void check_byte_table(const std::vector<conversion_case>& cases, const conversion& options) {
+  check_rows(cases, options, true);
 }
 
 }  // namespace tenmaru::test

@@ -49,5 +49,7 @@ struct conversion_case {
 // Converts each row with several reader block sizes, with a listener of changes and without,
 // and checks the output byte for byte; the options other than the style are taken from `how`.
 void check_table(const std::vector<conversion_case>& cases, const conversion& how = {});
+// The same for rows of bytes as they stand: odd bytes, NUL, line ends.
+void check_byte_table(const std::vector<conversion_case>& cases, const conversion& how = {});
 
 }  // namespace tenmaru::test

@@ -64,72 +64,81 @@ TEST(Scanner, SkipsBlanksAfterAWrittenMark) {
   });
 }
 
-struct byte_case {
-  std::string input;
-  std::string expected;
-  read_mode mode = read_mode::binary;
-};
-
 TEST(Scanner, HandlesOddBytesWhole) {
-  const byte_case cases[] = {
-      {"\x95", "\x95"},  // a lead byte as the last byte
-      {"a\x95\\,b",
+  test::check_byte_table({
+      {1, "\x95", "\x95"},  // a lead byte as the last byte
+      {1, "a\x95\\,b",
        "a\x95\\\x81\x43"
        "b"},  // 表: its second byte is not a backslash
-      {"a\x81", "a\x81"},
-      {"a\xB1,b",
+      {1, "a\x81", "a\x81"},
+      {1, "a\xB1,b",
        "a\xB1\x81\x43"
-       "b"},                                    // half-width katakana is one byte, not a word
-      {"pen.\r\nThis", "pen\x81\x42\r\nThis"},  // binary: the CR is not skipped, it clears
-      {"pen.\r\nThis", "pen.\nThis", read_mode::text},
-      {std::string("a\0,b", 4), std::string("a\0\x81\x43"
-                                            "b",
-                                            5)},
-      {"a\x80,b\xFD,c",
+       "b"},                                       // half-width katakana is one byte, not a word
+      {1, "pen.\r\nThis", "pen\x81\x42\r\nThis"},  // binary: the CR is not skipped, it clears
+      {1, std::string("a\0,b", 4),
+       std::string("a\0\x81\x43"
+                   "b",
+                   5)},
+      {1, std::string("\\a\0b{\0}\0", 8), std::string("\\a\0b{\0}\0", 8)},
+      {1, "a\x80,b\xFD,c",
        "a\x80\x81\x43"
        "b\xFD\x81\x43"
        "c"},
-  };
-  for (const auto& c : cases) {
-    test::conversion how;
-    how.mode = c.mode;
-    EXPECT_EQ(convert_bytes(c.input, how), c.expected) << readable(c.input);
-  }
+  });
+  test::conversion text;
+  text.mode = read_mode::text;
+  test::check_byte_table({{1, "pen.\r\nThis", "pen.\nThis"}}, text);
 }
 
 struct line_end_case {
   read_mode mode;
   line_end_mode line_ends;
-  std::string input;
-  std::string expected;
+  std::vector<test::conversion_case> rows;
 };
 
-// The fast path copies line ends itself; it must write them as the writer does.
+// Every pairing of the reading mode and the writer's line ends: what the reader delivers is
+// written with each line feed as the writer writes one, the same in running text, in math and
+// in every construct, whatever the reader's blocks.
 TEST(Scanner, WritesLineEndsAsTheWriterDoes) {
+  using enum line_end_mode;
   const line_end_case cases[] = {
-      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "\ra\n", "\ra\r\n"},
-      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "a\r\nb\n\n", "a\r\nb\r\n\r\n"},
-      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "x\r\x95\x5C\n", "x\r\x95\x5C\r\n"},
-      {read_mode::binary, line_end_mode::as_is, "\ra\n\r\n", "\ra\n\r\n"},
-      {read_mode::text, line_end_mode::crlf, "a\r\nb\nc\r\r\n", "a\r\nb\r\nc\r\r\n"},
-      {read_mode::text, line_end_mode::crlf, "\r\n\r\n  \r\n", "\r\n\r\n  \r\n"},
-      {read_mode::text, line_end_mode::crlf, "\x81\x41\r\n\x81\x42\n", "\x81\x43\r\n\x81\x42\r\n"},
-      {read_mode::text, line_end_mode::as_is, "a\r\nb\r", "a\nb\r"},
-      // A line feed where the second byte of a character would be is written as every line
-      // feed is, in running text and in math alike.
-      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "\x88\nb\x88\n",
-       "\x88\r\nb\x88\r\n"},
-      {read_mode::binary, line_end_mode::crlf_unless_after_cr, "\\[\x88\n\\]", "\\[\x88\r\n\\]"},
-      {read_mode::text, line_end_mode::crlf, "\x88\nb\x88\r\n", "\x88\r\nb\x88\r\n"},
+      {read_mode::binary,
+       crlf_unless_after_cr,
+       {{1, "\ra\n", "\ra\r\n"},
+        {1, "a\r\nb\n\n", "a\r\nb\r\n\r\n"},
+        {1, "x\r\x95\x5C\n", "x\r\x95\x5C\r\n"},
+        // A line feed where the second byte of a character would be is written as every line
+        // feed is, in running text and in math alike.
+        {1, "\x88\nb\x88\n", "\x88\r\nb\x88\r\n"},
+        {1, "\\[\x88\n\\]", "\\[\x88\r\n\\]"},
+        {1, "\\foo{a\r\nb}$x\r\n$", "\\foo{a\r\nb}$x\r\n$"}}},
+      {read_mode::binary,
+       crlf,
+       {{1, "ab\r\ncd\r\n", "ab\r\r\ncd\r\r\n"},
+        {1, "\\foo{a\r\nb}\n", "\\foo{a\r\r\nb}\r\n"},
+        {1, "\x88\n", "\x88\r\n"}}},
+      {read_mode::binary,
+       as_is,
+       {{1, "\ra\n\r\n", "\ra\n\r\n"}, {1, "\\foo{\n}\r\n", "\\foo{\n}\r\n"}}},
+      {read_mode::text,
+       crlf,
+       {{1, "a\r\nb\nc\r\r\n", "a\r\nb\r\nc\r\r\n"},
+        {1, "\r\n\r\n  \r\n", "\r\n\r\n  \r\n"},
+        {1, "\x81\x41\r\n\x81\x42\n", "\x81\x43\r\n\x81\x42\r\n"},
+        {1, "\x88\nb\x88\r\n", "\x88\r\nb\x88\r\n"},
+        {1, "$$x\r\ny$$\r\n\x1a", "$$x\r\ny$$\r\n"}}},
+      {read_mode::text,
+       crlf_unless_after_cr,
+       {{1, "ab\r\ncd\r\n", "ab\r\ncd\r\n"}, {1, "a\r\r\nb", "a\r\nb"}}},
+      {read_mode::text,
+       as_is,
+       {{1, "a\r\nb\r", "a\nb\r"}, {1, "ab\r\ncd\r\n\x1a\x1a", "ab\ncd\n"}}},
   };
   for (const auto& c : cases) {
-    for (std::size_t block : {1, 2, 3, 7, 4096}) {
-      test::conversion how;
-      how.mode = c.mode;
-      how.line_ends = c.line_ends;
-      how.block_size = block;
-      EXPECT_EQ(convert_bytes(c.input, how), c.expected) << readable(c.input) << " block " << block;
-    }
+    test::conversion how;
+    how.mode = c.mode;
+    how.line_ends = c.line_ends;
+    test::check_byte_table(c.rows, how);
   }
 }
 
