@@ -8,47 +8,15 @@ namespace tenmaru {
 
 namespace {
 
-// Environments whose body is math: \begin of one switches math on, \end of one switches it off.
-constexpr keyword_table math_environments{{"equation", "equation*", "eqnarray", "eqnarray*", "math",
-                                           "math*", "displaymath", "displaymath*", "multline",
-                                           "multline*", "gather", "gather*", "align", "align*",
-                                           "alignat", "alignat*", "flalign", "flalign*", nullptr}};
-
-// Box and font commands whose argument is running text, converted like the text around it.
-constexpr keyword_table text_commands{{"mbox", "hbox", "vbox", "pbox", "textmc", "textgt", "textbf",
-                                       "textsf", "texttt", "textmd", "textit", "textsl", "textsc",
-                                       nullptr}};
-
-// A byte that ends a control-sequence name: a space, a digit or printable ASCII punctuation.
-constexpr byte_set make_name_delimiters() {
-  byte_set set{};
-  for (int c = 0x20; c < 0x7F; ++c) set.has[c] = !is_ascii_letter(c);
-  return set;
-}
-constexpr byte_set name_delimiters = make_name_delimiters();
-
 constexpr bool is_math_opener(int c) { return c == '[' || c == '('; }
 constexpr bool is_math_closer(int c) { return c == ']' || c == ')'; }
-
-bool is_math_environment(std::string_view name) { return math_environments.has(name); }
-
-bool is_text_command(const scanner& s, std::string_view name) {
-  if (text_commands.has(name)) return true;
-  for (const auto& extra : s.extra_text_commands) {
-    if (name == extra) return true;
-  }
-  return false;
-}
+constexpr bool is_blank(unsigned char c) { return c == SPACE || c == TAB; }
 
 constexpr std::size_t ENVIRONMENT_NAME_SIZE = 256;
 
 template <std::size_t SIZE>
 class kept_name {
  public:
-  void append(unsigned char c) {
-    if (length_ < SIZE) bytes_[length_] = static_cast<char>(c);
-    ++length_;
-  }
   void append(const unsigned char* bytes, std::size_t size) {
     if (length_ + size <= SIZE) std::memcpy(bytes_ + length_, bytes, size);
     length_ += size;
@@ -62,53 +30,64 @@ class kept_name {
   std::size_t length_ = 0;
 };
 
-// The name after a backslash: the bytes up to the first delimiter, a lead byte with the byte
-// after it.
+// Whether the character of `length` bytes at `bytes` is a letter, as pTeX and upTeX read it.
+bool is_letter(text_encoding encoding, const unsigned char* bytes, std::size_t length) {
+  if (length == 1) return is_ascii_letter(bytes[0]);
+  if (encoding == text_encoding::shift_jis) return is_shift_jis_letter(bytes[0], bytes[1]);
+  return is_unicode_letter(utf8_code_point(bytes, length));
+}
+
+// The name after a backslash: letters only, as pTeX reads it. Every other character ends it.
 class control_word {
  public:
-  explicit control_word(text_encoding encoding) : chars_(encoding) {}
+  explicit control_word(text_encoding encoding) : encoding_(encoding) {}
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     std::size_t k = 0;
-    if (!chars_.within()) {  // most names are ASCII letters, taken at once
-      while (k < size && is_ascii_letter(bytes[k])) ++k;
-      name_.append(bytes, k);
-    }
-    for (; k < size; ++k) {
-      const unsigned char c = bytes[k];
-      if (!chars_.within() && name_delimiters.has[c]) {
+    for (;;) {
+      const std::size_t letters = k;
+      while (k < size && is_ascii_letter(bytes[k])) ++k;  // most names, at once
+      name_.append(bytes + letters, k - letters);
+      if (k == size) return k;
+      const std::size_t length = character_length(encoding_, bytes + k, size - k, ended_);
+      if (length == 0) return k;  // a character whose end is not at hand yet
+      if (!is_letter(encoding_, bytes + k, length)) {
         done_ = true;
         return k;
       }
-      chars_.second_byte(c);
-      name_.append(c);
+      name_.append(bytes + k, length);
+      k += length;
     }
-    return size;
   }
+  void end_of_input() { ended_ = true; }
   bool done() const { return done_; }
   bool empty() const { return name_.empty(); }
   std::string_view view() const { return name_.view(); }
 
  private:
-  whole_characters chars_;
+  text_encoding encoding_;
   kept_name<COMMAND_BUFFER_SIZE> name_;
+  bool ended_ = false;
   bool done_ = false;
 };
 
 // The bytes that change nothing inside a group: printable ASCII but the brackets, and the tab.
 constexpr byte_set make_passed_in_group() {
   byte_set set{};
-  for (int c = 0x20; c < 0x7F; ++c) set.has[c] = c != '[' && c != ']' && c != '{' && c != '}';
+  for (int c = 0x20; c < 0x7F; ++c) {
+    set.has[c] = c != '[' && c != ']' && c != '{' && c != '}' && c != '(' && c != ')';
+  }
   set.has[TAB] = true;
   return set;
 }
 constexpr byte_set PASSED_IN_GROUP = make_passed_in_group();
 
-// The spaces and argument groups after a command: only spaces count before and between groups
-// (a tab or a line feed ends them), a group counts only its own kind of bracket (a backslash
-// escapes nothing), and a lead byte takes its second byte along.
+// The blanks and argument groups after a command: spaces and tabs before and between groups (a
+// line end ends them), a group counts only its own kind of bracket (a backslash escapes
+// nothing), and a lead byte takes its second byte along. With `coordinates`, (x,y) is a group.
 class argument_groups {
  public:
-  explicit argument_groups(text_encoding encoding) : chars_(encoding) {}
+  argument_groups(text_encoding encoding, bool coordinates)
+      : chars_(encoding), coordinates_(coordinates) {}
 
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     for (std::size_t k = 0; k < size; ++k) {
@@ -124,13 +103,16 @@ class argument_groups {
   }
   bool done() const { return done_; }
 
+  // Whether a group opens with `c`.
+  bool opens(unsigned char c) const { return c == '[' || c == '{' || (coordinates_ && c == '('); }
+
  private:
   bool step(unsigned char c) {
     if (close_ == 0) {  // between groups
-      if (c == SPACE) return true;
-      if (c != '[' && c != '{') return false;
+      if (is_blank(c)) return true;
+      if (!opens(c)) return false;
       open_ = c;
-      close_ = c == '[' ? ']' : '}';
+      close_ = c == '[' ? ']' : c == '{' ? '}' : ')';
       depth_ = 1;
       return true;
     }
@@ -144,6 +126,7 @@ class argument_groups {
   }
 
   whole_characters chars_;
+  bool coordinates_;
   unsigned char open_ = 0;
   unsigned char close_ = 0;  // the closing byte of the open group; 0 between groups
   int depth_ = 0;
@@ -166,7 +149,7 @@ class environment_part {
         }
         in_name_ = true;
       } else if (in_name_) {
-        name_.append(c);
+        name_.append(&c, 1);
       }
     }
     return size;
@@ -181,31 +164,33 @@ class environment_part {
   bool done_ = false;
 };
 
-// What a control sequence does with what follows its name.
-enum class command_role {
-  verbatim,  // \verb and the like (keep_verbatim): a delimited argument copied unchanged
-  begin,     // \begin and \end: the environment's name may switch math on or off
-  end,
-  name_only,  // a text command, or any command in math: what follows is the scanner's again
-  groups,     // any other command: its argument groups are copied unchanged
+// After \left, \bigl and the like: blanks, then the delimiter, one printable ASCII character
+// that is no letter, digit, backslash or brace (\left. \right) \bigl[).
+class delimiter {
+ public:
+  std::size_t feed(const unsigned char* bytes, std::size_t size) {
+    std::size_t k = 0;
+    while (k < size && is_blank(bytes[k])) ++k;
+    if (k == size) return k;
+    done_ = true;
+    const unsigned char c = bytes[k];
+    const bool taken =
+        c > 0x20 && c < 0x7F && !is_ascii_alnum(c) && c != '\\' && c != '{' && c != '}';
+    return taken ? k + 1 : k;
+  }
+  bool done() const { return done_; }
+
+ private:
+  bool done_ = false;
 };
 
-command_role role_of(const scanner& s, std::string_view name) {
-  if (s.keep_verbatim && is_verbatim_command(name)) return command_role::verbatim;
-  if (name == "begin") return command_role::begin;
-  if (name == "end") return command_role::end;
-  if (s.in_math || is_text_command(s, name)) return command_role::name_only;
-  return command_role::groups;
-}
-
-// A control sequence from its backslash on: the name, then what the name calls for: the argument
-// groups of a command, the environment part of \begin and \end, or nothing more. After a
-// backslash that no name follows, the byte after it is the whole of a single-character
-// sequence (\\ \, \$ \{ \[ and the like), which the scanner does not see.
+// A control sequence from its backslash on: the name, then what the name calls for. After a
+// backslash that no letter follows, the character after it is the whole of a single-character
+// sequence (\\ \, \$ \{ \[ \、, a backslash before a line end), which the scanner does not see.
 class control_sequence {
  public:
   explicit control_sequence(const scanner& s)
-      : s_(s), name_(s.encoding), groups_(s.encoding), environment_(s.encoding) {}
+      : s_(s), name_(s.encoding), groups_(s.encoding, false), environment_(s.encoding) {}
 
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     std::size_t k = 0;
@@ -217,34 +202,45 @@ class control_sequence {
           break;
         case part::name:
           k += name_.feed(bytes + k, size - k);
-          if (name_.done()) after_name();
+          if (!name_.done()) return k;
+          after_name();
           break;
-        case part::character:
-          character_ = bytes[k++];
+        case part::character: {
+          const std::size_t length = character_length(s_.encoding, bytes + k, size - k, ended_);
+          if (length == 0) return k;
+          character_ = bytes[k];
+          k += length;
           done_ = true;
           break;
-        case part::groups:
-          k += groups_.feed(bytes + k, size - k);
-          done_ = groups_.done();
-          break;
-        case part::environment:
-          k += environment_.feed(bytes + k, size - k);
-          done_ = environment_.done();
-          break;
+        }
+        case part::groups: k += part_done(groups_, bytes + k, size - k); break;
+        case part::environment: k += part_done(environment_, bytes + k, size - k); break;
+        case part::delimiter: k += part_done(delimiter_, bytes + k, size - k); break;
       }
     }
     return k;
+  }
+  void end_of_input() {
+    ended_ = true;
+    name_.end_of_input();
   }
   bool done() const { return done_; }
 
   // Once taken whole:
   command_role role() const { return role_; }
   std::string_view name() const { return name_.view(); }
-  int character() const { return character_; }  // of a single-character sequence, or -1
+  int character() const { return character_; }  // the first byte of a single character, or -1
   std::string_view environment() const { return environment_.name(); }
 
  private:
-  enum class part { backslash, name, character, groups, environment };
+  enum class part { backslash, name, character, groups, environment, delimiter };
+
+  template <class Part>
+  std::size_t part_done(Part& p, const unsigned char* bytes, std::size_t size) {
+    const std::size_t n = p.feed(bytes, size);
+    done_ = p.done();
+    return n;
+  }
 
   void after_name() {
     if (name_.empty()) {
@@ -256,6 +252,11 @@ class control_sequence {
       case command_role::begin:
       case command_role::end: part_ = part::environment; break;
       case command_role::groups: part_ = part::groups; break;
+      case command_role::coordinates:
+        groups_ = argument_groups(s_.encoding, true);
+        part_ = part::groups;
+        break;
+      case command_role::delimiter: part_ = part::delimiter; break;
       case command_role::verbatim:
       case command_role::name_only: done_ = true; break;
     }
@@ -265,15 +266,62 @@ class control_sequence {
   control_word name_;
   argument_groups groups_;
   environment_part environment_;
+  delimiter delimiter_;
   part part_ = part::backslash;
   command_role role_ = command_role::name_only;
   int character_ = -1;
+  bool ended_ = false;
   bool done_ = false;
 };
 
+// Looks past blanks: whether an argument group opens after them.
+struct group_ahead {
+  const argument_groups& groups;
+  int feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (!is_blank(bytes[k])) return groups.opens(bytes[k]) ? 1 : 0;
+    }
+    return UNDECIDED;
+  }
+  int at_end() { return 0; }
+};
+
+// After \begin{NAME}: the math switch, a verbatim body, or the environment's own arguments on
+// the same line (\begin{minipage}[t]{.3\linewidth}), copied like a command's.
+void begin_environment(text_run& r, std::string_view name) {
+  if (is_math_environment(name)) {
+    r.s.in_math = true;
+    return;
+  }
+  if (r.s.keep_verbatim) {
+    if (const char* verbatim = verbatim_environment(name)) {
+      copy_verbatim_body(r, verbatim);
+      return;
+    }
+  }
+  argument_groups groups(r.s.encoding, has_coordinates(name));
+  group_ahead ahead{groups};
+  if (r.look(ahead) == 1) r.take_copied(groups);
+}
+
 }  // namespace
 
+std::size_t character_length(text_encoding encoding, const unsigned char* bytes, std::size_t size,
+                             bool ended) {
+  const unsigned char c = bytes[0];
+  if (c < 0x80) return 1;
+  const std::size_t wanted = encoding == text_encoding::shift_jis
+                                 ? (is_lead_byte(c) ? 2 : 1)
+                                 : 1 + static_cast<std::size_t>(utf8_lead_of(c).continuation);
+  if (size < wanted) return ended ? 1 : 0;
+  if (encoding == text_encoding::utf8 && wanted > 1 && utf8_sequence_length(bytes) != wanted) {
+    return 1;  // a byte that begins no well-formed sequence is a byte of its own
+  }
+  return wanted;
+}
+
 void handle_control_sequence(text_run& r) {
+  r.s.after_construct();
   control_sequence cs(r.s);
   if (!r.take_copied(cs)) return;  // the input ended inside it
   if (cs.character() >= 0) {
@@ -283,18 +331,11 @@ void handle_control_sequence(text_run& r) {
   }
   switch (cs.role()) {
     case command_role::verbatim: copy_verbatim_argument(r, cs.name()); break;
-    case command_role::begin:
-    case command_role::end: {
-      const bool begin = cs.role() == command_role::begin;
-      if (is_math_environment(cs.environment())) r.s.in_math = begin;
-      if (!begin || !r.s.keep_verbatim) break;
-      if (const char* verbatim = verbatim_environment(cs.environment())) {
-        copy_verbatim_body(r, verbatim);
-      }
+    case command_role::begin: begin_environment(r, cs.environment()); break;
+    case command_role::end:
+      if (is_math_environment(cs.environment())) r.s.in_math = false;
       break;
-    }
-    case command_role::name_only:
-    case command_role::groups: break;
+    default: break;
   }
 }
 

@@ -141,6 +141,45 @@ constexpr std::size_t utf8_sequence_length(const unsigned char* bytes) {
   return static_cast<std::size_t>(lead.continuation) + 1;
 }
 
+// The code point of the well-formed UTF-8 sequence of `length` bytes at `bytes`.
+constexpr char32_t utf8_code_point(const unsigned char* bytes, std::size_t length) {
+  constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = bytes[0] & LEAD_BITS[length];
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (bytes[k] & 0x3F);
+  return cp;
+}
+
+// The characters that pTeX (Shift-JIS) and upTeX (UTF-8) read as letters, which a control-word
+// name may hold besides the ASCII letters: in JIS X 0208 the rows 3 to 6 (full-width letters
+// and digits, hiragana, katakana, Greek) and 16 to 84 (kanji); in Unicode kana, kanji, hangul
+// and the full-width letters and digits.
+constexpr bool is_shift_jis_letter(unsigned char first, unsigned char second) {
+  int row = 0;
+  if (first >= 0x81 && first <= 0x9F) {
+    row = 2 * (first - 0x81) + 1;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    row = 2 * (first - 0xC1) + 1;
+  } else {
+    return false;
+  }
+  const bool second_ok = (second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC);
+  if (!second_ok) return false;
+  if (second >= 0x9F) ++row;
+  return (row >= 3 && row <= 6) || (row >= 16 && row <= 84);
+}
+
+constexpr bool is_unicode_letter(char32_t cp) {
+  constexpr char32_t RANGES[][2] = {
+      {0x3041, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFF9D},   {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x3FFFF}, {0xAC00, 0xD7AF},
+      {0xFF10, 0xFF19}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
+  };
+  for (const auto& range : RANGES) {
+    if (cp >= range[0] && cp <= range[1]) return true;
+  }
+  return false;
+}
+
 // Checks bytes fed in pieces of any size for well-formed UTF-8.
 class utf8_validator {
  public:

@@ -65,6 +65,14 @@ long long drop_run(text_run& r, const byte_set& set) {
   return count;
 }
 
+// Whether an ASCII digit follows, or + or - and then a digit: a number or a coordinate.
+bool number_follows(text_run& r) {
+  unsigned char bytes[2];
+  const std::size_t n = r.peek_ahead(bytes, 2);
+  if (n >= 1 && is_ascii_digit(bytes[0])) return true;
+  return n == 2 && (bytes[0] == '+' || bytes[0] == '-') && is_ascii_digit(bytes[1]);
+}
+
 }  // namespace
 
 void emit_mark(text_run& r, mark as_read) {
@@ -81,20 +89,23 @@ void emit_mark(text_run& r, mark as_read) {
   }
 }
 
-// An ASCII comma or full stop between an ASCII letter or digit and another (1,000 3.14 Fig. 3)
-// is part of the text; every other one is a sentence mark.
+// An ASCII comma or full stop is part of the text between an ASCII letter or digit and another
+// (1,000 3.14 Fig. 3), and before a number unless Japanese stands before it (\kern.25zw,
+// (0,-6), but 増加し,3年); every other one is a sentence mark.
 void handle_ascii_mark(text_run& r) {
   const unsigned char c = *r.here();
   if (c == '.' && r.s.keep_ellipsis && ellipsis_at_cursor(r)) {
     byte_run dots(FULL_STOPS);
     r.take_copied(dots);
-    r.s.after_word = false;
+    r.s.last_unit = scanner::unit::other;
     return;
   }
+  const bool after_word = r.s.after_word();
+  const bool after_japanese = r.s.after_japanese();
   ++r.i;
-  if (r.s.after_word && next_is_alnum(r)) {
+  if ((!after_japanese && number_follows(r)) || (after_word && next_is_alnum(r))) {
     r.put(c);
-    r.s.after_word = false;
+    r.s.last_unit = scanner::unit::other;
     return;
   }
   emit_mark(r, c == ',' ? mark::ascii_comma : mark::ascii_full_stop);
@@ -133,7 +144,7 @@ void take_character(text_run& r) {
     bytes[k] = static_cast<unsigned char>(c);
   }
   if (!r.s.in_math) {
-    r.s.after_word = false;
+    r.s.last_unit = size > 1 ? scanner::unit::japanese : scanner::unit::other;
     const int found = find_mark(r.s.encoding, bytes, size);
     if (found >= 0) {
       emit_mark(r, static_cast<mark>(found));

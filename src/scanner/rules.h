@@ -93,7 +93,10 @@ class text_run {
   }
 
   // Runs `m` over the bytes from the cursor on and takes those it accepts, handing each stretch
-  // to `taken`, reading on where the bytes at hand end. False when the input ends first.
+  // to `taken`, reading on where the bytes at hand end. A machine may leave the last few bytes
+  // it was fed undecided (the start of a character whose end is not at hand): they are fed
+  // again with the bytes after them, or, at the end of the input, after its end_of_input().
+  // False when the input ends first.
   template <class Machine, class Taken>
   bool take(Machine& m, Taken taken) {
     for (;;) {
@@ -101,7 +104,17 @@ class text_run {
       taken(here(), n);
       i += n;
       if (m.done()) return true;
-      if (!refill()) return false;
+      if (!more(left())) {
+        if constexpr (requires { m.end_of_input(); }) {
+          if (left() == 0) return false;
+          m.end_of_input();
+          const std::size_t last = m.feed(here(), left());
+          taken(here(), last);
+          i += last;
+          return m.done();
+        }
+        return false;
+      }
     }
   }
   template <class Machine>
@@ -109,11 +122,12 @@ class text_run {
     return take(m, [this](const unsigned char* bytes, std::size_t n) { copy(bytes, n); });
   }
 
-  // Runs `m` over the bytes from the cursor on until it decides, and leaves them where they
-  // are: what it reads past the bytes at hand is read again later.
+  // Runs `m` over the bytes from the cursor on (or from `ahead` of them on, which are at hand)
+  // until it decides, and leaves them where they are: what it reads past the bytes at hand is
+  // read again later.
   template <class Machine>
-  int look(Machine& m) {
-    const int decided = m.feed(here(), left());
+  int look(Machine& m, std::size_t ahead = 0) {
+    const int decided = m.feed(here() + ahead, left() - ahead);
     return decided != UNDECIDED ? decided : look_further(m);
   }
 
@@ -123,11 +137,16 @@ class text_run {
 
   // The bytes at hand are all taken: hands over what is written and reads on. False at the end
   // of the input.
-  bool refill() {
+  bool refill() { return more(0); }
+  // The bytes at hand are taken but for the last `keep` of them: reads on, and is false when no
+  // byte follows those.
+  bool more(std::size_t keep) {
+    i = size - keep;
     close();
     in.release();
-    open_input();
-    return size > 0;
+    p = in.peek(size, keep + 1);
+    i = 0;
+    return size > keep;
   }
   // Hands the reader and the writer what was taken and written.
   void close() {
@@ -265,12 +284,36 @@ inline constexpr mark style_table[PUNCT_STYLE_COUNT][2] = {
 constexpr mark style_mark(int style, bool comma) { return style_table[style - 1][comma ? 0 : 1]; }
 inline mark styled_mark(const scanner& s, bool comma) { return style_mark(s.punct_style, comma); }
 
+// What a control sequence does with what follows its name.
+enum class command_role {
+  verbatim,  // \verb and the like (keep_verbatim): a delimited argument copied unchanged
+  begin,     // \begin and \end: the environment's name may switch math on or off
+  end,
+  delimiter,    // \left, \bigl and the like: the delimiter after them is theirs
+  name_only,    // a text command, or any command in math: what follows is the scanner's again
+  groups,       // any other command: its argument groups are copied unchanged
+  coordinates,  // a command of the picture environment: so are its coordinates (x,y)
+};
+command_role role_of(const scanner& s, std::string_view name);
+bool is_math_environment(std::string_view name);
+bool has_coordinates(std::string_view environment);  // picture
+
+// The length of the character at `bytes` (one byte, a Shift-JIS pair, a well-formed UTF-8
+// sequence), `size` of them at hand; 0 when more must be seen to tell, unless `ended` says that
+// no more follow.
+std::size_t character_length(text_encoding encoding, const unsigned char* bytes, std::size_t size,
+                             bool ended);
+
 // The handlers: each takes the construct that begins at the cursor.
 void handle_control_sequence(text_run& r);  // at a backslash
 void copy_inline_math(text_run& r);         // at a dollar sign
 void handle_blank_run(text_run& r);         // at a space
 void handle_ascii_mark(text_run& r);        // at an ASCII comma or full stop in text
 void take_character(text_run& r);           // at a multi-byte character the fast loop left
+void begin_comment(text_run& r);            // at a percent sign in running text
+void end_comment(text_run& r);              // at the line feed that ends it
+void copy_math_comment(text_run& r);        // at a percent sign in math
+void handle_math_line_end(text_run& r);     // at a line feed in math
 
 // Writes the mark of the style in place of `as_read` (taken already) and drops the blanks after
 // it.

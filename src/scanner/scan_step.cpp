@@ -11,34 +11,51 @@ namespace {
 
 // What the fast loop does with a byte.
 enum byte_class : unsigned char {
-  // Taken as they stand, with their effect on after_word:
-  WORD,       // an ASCII letter or digit: sets it
-  OTHER,      // a byte of its own that clears it
-  NEUTRAL,    // leaves it alone
-  NEW_LINE,   // a line feed: leaves it alone, and is written as the writer writes line feeds
+  // Taken as they stand, with their effect on the last unit of text:
+  OTHER,      // a byte of its own
+  WORD,       // an ASCII letter or digit
+  NEUTRAL,    // none (a tab; any byte in math)
+  NEW_LINE,   // a line feed: no effect, and written as the writer writes line feeds
   LEAD,       // a Shift-JIS lead byte: the byte after it belongs to it
   UTF8_LEAD,  // may begin a UTF-8 sequence
   HANDLED,    // begins a construct that its handler takes
 };
+static_assert(OTHER == static_cast<int>(scanner::unit::other) &&
+              WORD == static_cast<int>(scanner::unit::word));
 
 using class_table = std::array<byte_class, 256>;
 
 constexpr bool is_taken_as_it_stands(byte_class k) { return k <= NEUTRAL; }
 
-// The bytes whose handler takes over, in text and in math alike: a backslash begins a control
-// sequence, a dollar sign math, a space a blank run.
+// The bytes whose handler takes over, in each of the scanner's states.
 struct dispatch_entry {
   unsigned char trigger;
   void (*handler)(text_run& r);
 };
 
-constexpr dispatch_entry dispatch_table[] = {
-    {'\\', handle_control_sequence},
-    {'$', copy_inline_math},
+// Running text: a backslash begins a control sequence, a dollar sign math, a space a blank run,
+// a comma or full stop may be a sentence mark, and a percent sign begins a comment.
+constexpr dispatch_entry text_dispatch[] = {
+    {'\\', handle_control_sequence}, {'$', copy_inline_math},  {' ', handle_blank_run},
+    {',', handle_ascii_mark},        {'.', handle_ascii_mark}, {'%', begin_comment},
+};
+// A comment: nothing begins there but the marks and their blank runs; the line end ends it.
+constexpr dispatch_entry comment_dispatch[] = {
     {' ', handle_blank_run},
+    {',', handle_ascii_mark},
+    {'.', handle_ascii_mark},
+    {LINE_FEED, end_comment},
+};
+// Math: everything is copied but control sequences, math between dollar signs, blank runs, a
+// comment (copied to its line end) and a line end, which may begin an empty line.
+constexpr dispatch_entry math_dispatch[] = {
+    {'\\', handle_control_sequence}, {'$', copy_inline_math},           {' ', handle_blank_run},
+    {'%', copy_math_comment},        {LINE_FEED, handle_math_line_end},
 };
 
-constexpr class_table make_table(text_encoding encoding, bool math) {
+template <std::size_t N>
+constexpr class_table make_table(text_encoding encoding, bool math,
+                                 const dispatch_entry (&dispatch)[N]) {
   class_table table{};
   for (int c = 0; c < 256; ++c) {
     byte_class k = math ? NEUTRAL : OTHER;
@@ -47,8 +64,7 @@ constexpr class_table make_table(text_encoding encoding, bool math) {
     if (c == LINE_FEED) k = NEW_LINE;
     if (encoding == text_encoding::shift_jis && is_lead_byte(c)) k = LEAD;
     if (encoding == text_encoding::utf8 && c >= 0x80 && !math) k = UTF8_LEAD;
-    if (!math && (c == ',' || c == '.')) k = HANDLED;
-    for (const dispatch_entry& row : dispatch_table) {
+    for (const dispatch_entry& row : dispatch) {
       if (row.trigger == c) k = HANDLED;
     }
     table[static_cast<std::size_t>(c)] = k;
@@ -56,14 +72,30 @@ constexpr class_table make_table(text_encoding encoding, bool math) {
   return table;
 }
 
-constexpr class_table SHIFT_JIS_TEXT = make_table(text_encoding::shift_jis, false);
-constexpr class_table SHIFT_JIS_MATH = make_table(text_encoding::shift_jis, true);
-constexpr class_table UTF8_TEXT = make_table(text_encoding::utf8, false);
-constexpr class_table UTF8_MATH = make_table(text_encoding::utf8, true);
+struct scanner_state {
+  const dispatch_entry* dispatch;
+  std::size_t rows;
+  class_table shift_jis;
+  class_table utf8;
+};
+
+template <std::size_t N>
+constexpr scanner_state make_state(bool math, const dispatch_entry (&dispatch)[N]) {
+  return {dispatch, N, make_table(text_encoding::shift_jis, math, dispatch),
+          make_table(text_encoding::utf8, math, dispatch)};
+}
+
+constexpr scanner_state TEXT = make_state(false, text_dispatch);
+constexpr scanner_state COMMENT = make_state(false, comment_dispatch);
+constexpr scanner_state MATH = make_state(true, math_dispatch);
+
+const scanner_state& state_of(const scanner& s) {
+  return s.in_math ? MATH : s.in_comment ? COMMENT : TEXT;
+}
 
 const class_table& table_for(const scanner& s) {
-  if (s.encoding == text_encoding::utf8) return s.in_math ? UTF8_MATH : UTF8_TEXT;
-  return s.in_math ? SHIFT_JIS_MATH : SHIFT_JIS_TEXT;
+  const scanner_state& state = state_of(s);
+  return s.encoding == text_encoding::utf8 ? state.utf8 : state.shift_jis;
 }
 
 // The four Shift-JIS marks share their first byte, so a mark is written in a style by its second
@@ -111,18 +143,18 @@ void dispatch(text_run& r, byte_class k) {
     take_character(r);  // a multi-byte character that the fast loop could not take at hand
     return;
   }
+  const scanner_state& state = state_of(r.s);
   const unsigned char c = *r.here();
-  for (const dispatch_entry& row : dispatch_table) {
-    if (row.trigger == c) {
-      row.handler(r);
+  for (std::size_t row = 0; row < state.rows; ++row) {
+    if (state.dispatch[row].trigger == c) {
+      state.dispatch[row].handler(r);
       return;
     }
   }
-  handle_ascii_mark(r);
 }
 
-// Copies the bytes from the cursor on that need no decision, with their effect on after_word, and
-// returns the class of the byte it stopped at (NEUTRAL where it stopped at the end of the bytes
+// Copies the bytes from the cursor on that need no decision, with their effect on the last unit,
+// and returns the class of the byte it stopped at (NEUTRAL where it stopped at the end of the bytes
 // at hand or of the room it measured).
 byte_class copy_plain_bytes(text_run& r) {
   scanner& s = r.s;
@@ -137,16 +169,16 @@ byte_class copy_plain_bytes(text_run& r) {
   std::size_t i = r.i;
   const std::size_t end = std::min(r.size, i + r.room() / MOST_WRITTEN_PER_BYTE);
   unsigned char* o = r.o;
-  bool after_word = s.after_word;
+  scanner::unit last = s.last_unit;
 
   byte_class k = NEUTRAL;
   while (i < end) {
     k = classes[p[i]];
     if (is_taken_as_it_stands(k)) {
-      // Most of the ASCII text, each byte with its effect on after_word (computed, not branched
-      // on: letters and other bytes alternate).
+      // Most of the ASCII text, each byte with its effect on the last unit (computed, not
+      // branched on: letters and other bytes alternate).
       do {
-        after_word = (k == WORD) | ((k == NEUTRAL) & after_word);
+        last = k == NEUTRAL ? last : static_cast<scanner::unit>(k);
         *o++ = p[i++];
       } while (i < end && is_taken_as_it_stands(k = classes[p[i]]));
       continue;
@@ -162,8 +194,8 @@ byte_class copy_plain_bytes(text_run& r) {
       // or that ends the bytes at hand (blanks may follow), is taken back and left to its
       // handler; so is a second byte below 0x40, which may be a line feed.
       const unsigned char* q = p + i;
-      const unsigned char* const last = p + end - 1;  // the last byte that can begin one
-      while (q < last) {
+      const unsigned char* const last_start = p + end - 1;  // the last byte that can begin one
+      while (q < last_start) {
         const unsigned char first = q[0];
         const unsigned char second = q[1];
         if (classes[first] != LEAD || second < 0x40) break;
@@ -179,7 +211,7 @@ byte_class copy_plain_bytes(text_run& r) {
         o -= 2;
       }
       if (j == i) break;
-      if (!math) after_word = false;
+      if (!math) last = scanner::unit::japanese;
       i = j;
       continue;
     }
@@ -188,7 +220,7 @@ byte_class copy_plain_bytes(text_run& r) {
       if (i + continuation >= end) break;  // not all at hand
       const std::size_t length = std::max<std::size_t>(utf8_sequence_length(p + i), 1);
       if (find_mark(text_encoding::utf8, p + i, length) >= 0) break;
-      after_word = false;
+      last = length > 1 ? scanner::unit::japanese : scanner::unit::other;
       for (std::size_t n = 0; n < length; ++n) *o++ = p[i++];
       continue;
     }
@@ -196,7 +228,7 @@ byte_class copy_plain_bytes(text_run& r) {
   }
   r.i = i;
   r.o = o;
-  s.after_word = after_word;
+  s.last_unit = last;
   return i < end ? k : NEUTRAL;  // the byte it stopped at, or none
 }
 

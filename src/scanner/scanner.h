@@ -39,7 +39,21 @@ struct scanner {
 
   // State of the conversion.
   bool in_math = false;     // inside \[ \], \( \) or a math environment: text is copied unchanged
-  bool after_word = false;  // the last byte that set or cleared it was an ASCII letter or digit
+  bool in_comment = false;  // after a % in running text, up to the end of its line
+  // What the last unit of running text was, as the rules for an ASCII comma or full stop ask:
+  // an ASCII letter or digit (the last byte that set or cleared after_word), a Japanese
+  // character or mark, or anything else. Blanks and line feeds leave it as it is; a control
+  // sequence or math ends Japanese (but leaves a word: a letter before a command still counts
+  // as the word before a comma after it).
+  enum class unit : unsigned char { other, word, japanese };
+  unit last_unit = unit::other;
+
+  bool after_word() const { return last_unit == unit::word; }
+  bool after_japanese() const { return last_unit == unit::japanese; }
+  // A construct that is no text (a control sequence, math) stands between.
+  void after_construct() {
+    if (last_unit == unit::japanese) last_unit = unit::other;
+  }
 };
 
 // Converts the whole input.

@@ -62,10 +62,11 @@ class input_stream {
   void release() { anchor_ = tell(); }
   void release_before(stream_pos pos) { anchor_ = pos; }
 
-  // The bytes buffered from the cursor on, reading a block when none are; `size` is 0 at the
-  // end of the input.
-  const unsigned char* peek(std::size_t& size) {
-    if (cursor_ == end_) fill();
+  // The bytes buffered from the cursor on, reading a block when none are (or while fewer than
+  // `at_least` are); `size` is 0 at the end of the input.
+  const unsigned char* peek(std::size_t& size, std::size_t at_least = 1) {
+    while (end_ - cursor_ < at_least && fill()) {
+    }
     size = end_ - cursor_;
     return buffer_.data() + cursor_;
   }

@@ -42,6 +42,17 @@ std::size_t group_end(const std::string& text, std::size_t open) {
   return std::string::npos;
 }
 
+// Where the first empty line (a line feed, then blanks up to a line feed) after `from` begins,
+// or npos.
+std::size_t empty_line_after(const std::string& text, std::size_t from) {
+  for (std::size_t lf = text.find('\n', from); lf != std::string::npos;
+       lf = text.find('\n', lf + 1)) {
+    const std::size_t next = text.find_first_not_of(" \t\r", lf + 1);
+    if (next != std::string::npos && text[next] == '\n') return lf;
+  }
+  return std::string::npos;
+}
+
 // Every \label{}, \ref{}, \cite{} and \includegraphics[]{} and every $...$ and $$...$$, in order.
 std::vector<std::string> protected_pieces(const std::string& text) {
   static const std::string commands[] = {"\\label{", "\\ref{", "\\cite{", "\\includegraphics"};
@@ -65,12 +76,21 @@ std::vector<std::string> protected_pieces(const std::string& text) {
         i += 2;  // a control sequence of one character, such as \$, is no math
       }
     } else if (c == '$') {
+      // Math ends at the closing dollar sign, or at an empty line that comes first (the
+      // program then reads on after it as text).
       const bool display = text.compare(i, 2, "$$") == 0;
       const std::size_t close = text.find(display ? "$$" : "$", i + (display ? 2 : 1));
+      const std::size_t empty = empty_line_after(text, i);
+      if (empty < close) {
+        i = empty;
+        continue;
+      }
       if (close == std::string::npos) break;
       const std::size_t end = close + (display ? 2 : 1);
       pieces.push_back(text.substr(i, end - i));
       i = end;
+    } else if (c == '%') {
+      i = text.find('\n', i);  // a comment: no math or command begins there
     } else {
       ++i;
     }
@@ -92,23 +112,13 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 std::vector<std::string> paragraphs(const std::string& text) { return split(text, "\n\n"); }
 std::vector<std::string> split_lines(const std::string& text) { return split(text, "\n"); }
 
-bool is_control_word_letter(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The paragraphs of plain Japanese text: no backslash, dollar sign or brace in them, outside all
-// braces, math environments and dollar-sign math (an odd number of dollar signs before them, as
-// in BibTeX code in a verbatim block, leaves the text after them in math up to the next one),
-// and not the tail of a control-word name (a name runs on over line feeds and Japanese text up
-// to the next ASCII punctuation, space or digit).
+// The paragraphs of plain Japanese text: no backslash, dollar sign or brace in them, and outside
+// all braces. Math never runs past an empty line, so no paragraph begins in math.
 std::vector<bool> plain_paragraphs(const std::vector<std::string>& paras) {
   std::vector<bool> plain;
   int depth = 0;
-  bool in_math_env = false;
-  bool in_dollar_math = false;
-  bool name_runs_on = false;
   for (const auto& p : paras) {
-    bool ok = depth == 0 && !in_math_env && !in_dollar_math && !name_runs_on;
+    bool ok = depth == 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
       const auto c = static_cast<unsigned char>(p[i]);
       if (lead_byte(c)) {
@@ -121,24 +131,9 @@ std::vector<bool> plain_paragraphs(const std::vector<std::string>& paras) {
         ++i;
         continue;
       }
-      if (c == '$') in_dollar_math = !in_dollar_math;
       if (c == '{') ++depth;
       if (c == '}') --depth;
-      if (c == '\\') {
-        for (const char* env : {"\\begin{equation", "\\begin{align", "\\begin{eqnarray"}) {
-          if (p.compare(i, std::string(env).size(), env) == 0) in_math_env = true;
-        }
-        if (p.compare(i, 5, "\\end{") == 0) in_math_env = false;
-      }
     }
-    // Does a control word at the end of this paragraph run on into the next one?
-    const std::size_t last = p.rfind('\\');
-    name_runs_on = last != std::string::npos && last + 1 < p.size() &&
-                   is_control_word_letter(static_cast<unsigned char>(p[last + 1])) &&
-                   std::all_of(p.begin() + static_cast<long>(last) + 1, p.end(), [](char ch) {
-                     const auto b = static_cast<unsigned char>(ch);
-                     return !(b >= 0x20 && b <= 0x7E && !is_control_word_letter(b));
-                   });
     plain.push_back(ok);
   }
   return plain;

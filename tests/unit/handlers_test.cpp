@@ -26,7 +26,7 @@ TEST(ControlSequence, CopiesTheArgumentsOfCommands) {
       {1, "\\section*{はじめに、}", "\\section*{はじめに，}"},  // '*' ends the name, no group
       {1, "\\foo{a{b}c}.", "\\foo{a{b}c}。"},
       {1, "\\foo[a]{b} [c]、", "\\foo[a]{b} [c]，"},
-      {1, "\\foo [a,b]  {c.d}\t[e、]", "\\foo [a,b]  {c.d}\t[e，]"},  // a tab ends the groups
+      {1, "\\foo [a,b]  {c.d}\t[e、]", "\\foo [a,b]  {c.d}\t[e、]"},  // a tab is a blank too
       {1, "\\foo{a}\n{b、}", "\\foo{a}\n{b，}"},                      // so does a line feed
       {1, "\\foo[a{]}、", "\\foo[a{]}，"},  // a bracket group counts brackets only
       {1, "\\foo{[}]、", "\\foo{[}]，"},    // and a brace group braces only
@@ -59,13 +59,29 @@ TEST(ControlSequence, CopiesSingleCharacterSequencesWhole) {
   });
 }
 
-TEST(ControlSequence, NamesEndOnlyAtDelimiters) {
+TEST(ControlSequence, NamesAreLettersOnly) {
   check_table({
-      {1, "\\par\n次の、文。\n", "\\par\n次の、文。\n"},  // a line feed does not end a name
-      {1, "\\LaTeX、です。", "\\LaTeX、です。"},          // nor does a Shift-JIS character
-      {1, "\\LaTeX、です{x,y}、", "\\LaTeX、です{x,y}，"},
+      {1, "\\par\n次の、文。\n", "\\par\n次の，文。\n"},  // a line feed ends a name
+      {1, "\\LaTeX、です。", "\\LaTeX，です。"},          // so does a mark
+      {1, "\\LaTeX（ラテック、）", "\\LaTeX（ラテック，）"},
+      {1, "\\LaTeXです{a、}", "\\LaTeXです{a、}"},  // kana are letters: one name, its group
+      {1, "\\foo１α漢{a、}", "\\foo１α漢{a、}"},    // and so are rows 3 to 6 and the kanji
+      {1, "\\fooА{a、}", "\\fooА{a，}"},            // Cyrillic is not
+      {1, "\\foo・x{a、}", "\\foo・x{a，}"},
+      {1, "\\fooー{a、}", "\\fooー{a，}"},
+      {1, "\\fooｱ{a、}", "\\fooｱ{a，}"},    // a half-width katakana is one byte: no letter
+      {1, "\\foo\t{a、}", "\\foo\t{a、}"},  // a tab ends a name and stands before groups
+      {1, "\\foo1{a、}", "\\foo1{a，}"},
+      {1, "\\、x、", "\\、x，"},  // a single-character sequence takes its whole character
+      {1, "\\\n、", "\\\n，"},    // a backslash before a line feed
       {1, "\\verb|a, b.|", "\\verb|a, b。|"},  // \verb is an ordinary command
   });
+  // Bytes that end a name: control bytes, NUL, DEL, a byte of its own from 0x80 on.
+  for (const std::string& end : {std::string(1, '\0'), std::string("\x01"), std::string("\x7F"),
+                                 std::string("\x80"), std::string("\xFD"), std::string("\r")}) {
+    EXPECT_EQ(convert_bytes("\\foo" + end + "{a,}"), "\\foo" + end + "{a\x81\x43}")
+        << readable(end);
+  }
 }
 
 TEST(ControlSequence, SwitchesMathOnAndOff) {
@@ -129,17 +145,17 @@ TEST(ControlSequence, ReadsLineEndsAroundCommandsAsTextModeDoes) {
           {1, "\\label{a}\r\nb、", "\\label{a}\nb，"},  // a line feed ends the groups
           {1, "\\foo{a}\rb、", "\\foo{a}\rb，"},        // and so does a lone CR
           {1, "\\foo{a\r\nb、}、", "\\foo{a\nb、}，"},  // within a group it is copied
-          {1, "\\centering\r\n、", "\\centering\n、"},  // and it is part of a name
+          {1, "\\centering\r\n、", "\\centering\n，"},  // and it ends a name
           {1, "\\begin{equation}\r\nx,\r\n\\end{equation}.",
            "\\begin{equation}\nx,\n\\end{equation}。"},
           {1, "\\begin {equation}\r\nx,\\end {equation}\r\n,",
            "\\begin {equation}\nx,\\end {equation}\n，"},
-          // a line feed does not end a name: this is no \begin
-          {1, "\\begin\r\n{equation}x,", "\\begin\n{equation}x，"},
+          // a line feed ends a name, and the environment's name may follow on the next line
+          {1, "\\begin\r\n{equation}x,", "\\begin\n{equation}x,"},
           {1, "\\foo{a}\x1a\x1a", "\\foo{a}"},
           {1, "\\foo{a\x1a}、\x1a", "\\foo{a\x1a}，"},
           {1, "\\foo\x1a", "\\foo"},
-          {1, "\\foo\x1a,", "\\foo\x1a，"},  // a Ctrl-Z before the end is part of the name
+          {1, "\\foo\x1a,", "\\foo\x1a，"},  // a Ctrl-Z before the end is a byte of its own
       },
       text);
 }
@@ -169,15 +185,16 @@ TEST(ControlSequence, WritesLineFeedsInsideCommandsAndMathAsCrLf) {
           {1, "$$x$\r\n、", "$$x$\r\n，"},  // CR LF after display math: one line feed
       },
       text);
-  // A name given with --text-command may hold a line feed: read from a CR LF pair, it is
-  // that name all the same.
-  text.text_commands = {"foo\nbar"};
-  check_table({{1, "\\foo\r\nbar{x、}\r\n", "\\foo\r\nbar{x，}\r\n"}}, text);
+  // A name given with --text-command, followed by a CR LF pair.
+  text.text_commands = {"foo"};
+  check_table({{1, "\\foo\r\n{x、}\r\n", "\\foo\r\n{x，}\r\n"}}, text);
 }
 
 TEST(ControlSequence, CopiesNulBytesThrough) {
   const std::string comma = "\x81\x43";
-  EXPECT_EQ(convert_bytes(std::string("\\mbox\0{a,}", 10)), std::string("\\mbox\0{a,}", 10));
+  // A NUL ends a name: this is \mbox, whose argument is text.
+  EXPECT_EQ(convert_bytes(std::string("\\mbox\0{a,}", 10)),
+            std::string("\\mbox\0{a", 8) + comma + "}");
   EXPECT_EQ(convert_bytes("\\mbox{a,}"), "\\mbox{a" + comma + "}");
   EXPECT_EQ(convert_bytes(std::string("\\foo{a\0b},", 10)), std::string("\\foo{a\0b}", 9) + comma);
   EXPECT_EQ(convert_bytes(std::string("\\begin{\0}x,", 11)),

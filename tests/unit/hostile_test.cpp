@@ -36,8 +36,12 @@ void check_hostile(const std::string& input, const std::string& expected, bool p
 }
 
 TEST(Hostile, AHugeControlSequence) {
-  const std::string input = "\\" + std::string(BIG, 'x') + sjis("、");
-  check_hostile(input, input, true);
+  const std::string name = "\\" + std::string(BIG, 'x');
+  check_hostile(name + sjis("、"), name + sjis("，"), true);
+  // Letters that a name may hold, Japanese among them.
+  std::string japanese;
+  while (japanese.size() < BIG) japanese += sjis("名前");
+  check_hostile("\\" + japanese + sjis("、"), "\\" + japanese + sjis("，"), true);
 }
 
 TEST(Hostile, AnUnclosedBraceAtTheStart) {
@@ -66,7 +70,8 @@ TEST(Hostile, NulBytesThroughout) {
   std::string expected;
   for (int i = 0; i < 100000; ++i) {
     input += sjis("こ") + '\0' + sjis("、") + '\0' + "\\a" + '\0' + "{b," + '\0' + "}" + '\0';
-    expected += sjis("こ") + '\0' + sjis("，") + '\0' + "\\a" + '\0' + "{b," + '\0' + "}" + '\0';
+    expected += sjis("こ") + '\0' + sjis("，") + '\0' + "\\a" + '\0' + "{b" + sjis("，") + '\0' +
+                "}" + '\0';
   }
   check_hostile(input, expected, true);
 }

@@ -37,7 +37,9 @@ TEST(Utf8, ConvertsWithTheSameRules) {
           {1, "\\label{eq:1.2}\\cite{a,b}、", "\\label{eq:1.2}\\cite{a,b}，"},
           {1, "\\section{はじめに、}", "\\section{はじめに、}"},
           {1, "\\textbf{強調、}", "\\textbf{強調，}"},
-          {1, "\\LaTeX、です。", "\\LaTeX、です。"},
+          {1, "\\LaTeX、です。", "\\LaTeX，です。"},    // 、 ends the name
+          {1, "\\LaTeXです{a、}", "\\LaTeXです{a、}"},  // kana do not
+          {1, "\\foo한{a、}\\bar（{a、}", "\\foo한{a、}\\bar（{a，}"},
           {1, "テスト 。あ 、い ，う ．", "テスト。あ，い，う。"},
           {1, "テスト、 \tです", "テスト，です"},
           // Other characters that begin like a mark are no mark: 〃 (E3 80 83), （ (EF BC 88).
