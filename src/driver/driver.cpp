@@ -109,6 +109,9 @@ constexpr long_option LONG_OPTIONS[] = {
      set_flag<&command_line::keep_verbatim>},
     {"--keep-ellipsis", "", "leave runs of ASCII full stops unchanged",
      set_flag<&command_line::keep_ellipsis>},
+    {"--thorough", "",
+     "convert a whole thesis: the arguments of commands too, English and code left as they are",
+     set_flag<&command_line::thorough>},
     {"--help", "", "show this message and exit", set_flag<&command_line::show_help>},
     {"--version", "", "show the version and exit", set_flag<&command_line::show_version>},
 };

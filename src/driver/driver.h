@@ -29,6 +29,7 @@ struct command_line {
   bool keep_line_ends = false;
   bool keep_verbatim = false;
   bool keep_ellipsis = false;
+  bool thorough = false;
   encoding_choice encoding = encoding_choice::automatic;
   std::vector<std::string> text_commands;
   bool show_help = false;

@@ -109,8 +109,10 @@ class source_file {
 void configure(scanner& s, const command_line& cl, text_encoding encoding) {
   s.punct_style = cl.punct_style;
   s.encoding = encoding;
-  s.keep_verbatim = cl.keep_verbatim;
-  s.keep_ellipsis = cl.keep_ellipsis;
+  // --thorough keeps code as code as well.
+  s.keep_verbatim = cl.keep_verbatim || cl.thorough;
+  s.keep_ellipsis = cl.keep_ellipsis || cl.thorough;
+  s.thorough = cl.thorough;
   s.extra_text_commands = cl.text_commands;
 }
 

@@ -23,6 +23,7 @@ void begin_comment(text_run& r) {
   ++r.i;
   r.s.in_comment = true;
   r.s.last_unit = scanner::unit::other;
+  r.s.text_context = scanner::context::english;
 }
 
 void end_comment(text_run& r) {

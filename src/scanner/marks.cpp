@@ -73,13 +73,46 @@ bool number_follows(text_run& r) {
   return n == 2 && (bytes[0] == '+' || bytes[0] == '-') && is_ascii_digit(bytes[1]);
 }
 
+void tell_replaced(text_run& r, mark as_read, mark to) {
+  if (r.s.changes == nullptr || to == as_read) return;
+  r.tell([&](change_listener& l, output_stream& out) { l.mark_replaced(out, as_read, to); });
+}
+
+void keep_ascii_mark(text_run& r, unsigned char c) {
+  r.put(c);
+  r.s.last_unit = scanner::unit::other;
+}
+
+// After a full stop, TeX's own marks of an abbreviation: a tie or a space that is no sentence end
+// (Fig.~3, et al.~\cite{x}, E.\ Knuth, i.e.\@), or a command right after it (p.\pageref{x}).
+bool abbreviation_follows(text_run& r) {
+  unsigned char bytes[2];
+  const std::size_t n = r.peek_ahead(bytes, 2);
+  if (n >= 1 && bytes[0] == '~') return true;
+  if (n < 2 || bytes[0] != '\\') return false;
+  return bytes[1] == ' ' || bytes[1] == ',' || bytes[1] == '@' || is_ascii_letter(bytes[1]);
+}
+
+// With thorough: whether an ASCII comma or full stop stands in Japanese text, which the text
+// before it says (looking past blanks, commands, math and brackets): Japanese, or a single word
+// of ASCII letters or digits right after Japanese (これはPython.) that no abbreviation mark
+// follows. English text, and a mark with nothing before it, are left as they are.
+bool in_japanese_context(text_run& r, unsigned char c) {
+  switch (r.s.text_context) {
+    case scanner::context::japanese: return true;
+    case scanner::context::word:
+    case scanner::context::after_word: return c != '.' || !abbreviation_follows(r);
+    case scanner::context::english: return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 void emit_mark(text_run& r, mark as_read) {
+  r.s.text_context = scanner::context::japanese;
   const mark to = styled_mark(r.s, is_comma(as_read));
-  if (r.s.changes != nullptr && to != as_read) {
-    r.tell([&](change_listener& l, output_stream& out) { l.mark_replaced(out, as_read, to); });
-  }
+  tell_replaced(r, as_read, to);
   r.put_mark(to);
   const long long dropped = drop_run(r, BLANKS_AFTER_MARK);
   if (r.s.changes != nullptr && dropped > 0) {
@@ -98,14 +131,28 @@ void handle_ascii_mark(text_run& r) {
     byte_run dots(FULL_STOPS);
     r.take_copied(dots);
     r.s.last_unit = scanner::unit::other;
+    r.s.text_context = scanner::context::english;
     return;
   }
   const bool after_word = r.s.after_word();
   const bool after_japanese = r.s.after_japanese();
   ++r.i;
-  if ((!after_japanese && number_follows(r)) || (after_word && next_is_alnum(r))) {
-    r.put(c);
-    r.s.last_unit = scanner::unit::other;
+  if (!after_japanese && number_follows(r)) {
+    keep_ascii_mark(r, c);
+    return;
+  }
+  if (after_word && next_is_alnum(r)) {
+    // Between letters (D.E, e.g.) it is English; between digits (3.14) a number.
+    unsigned char next = 0;
+    if (r.peek_ahead(&next, 1) == 1 && is_ascii_letter(next)) {
+      r.s.text_context = scanner::context::english;
+    }
+    keep_ascii_mark(r, c);
+    return;
+  }
+  if (r.s.thorough && !in_japanese_context(r, c)) {
+    r.s.text_context = scanner::context::english;
+    keep_ascii_mark(r, c);
     return;
   }
   emit_mark(r, c == ',' ? mark::ascii_comma : mark::ascii_full_stop);
@@ -114,6 +161,7 @@ void handle_ascii_mark(text_run& r) {
 // Spaces before a comma or full stop are dropped, whatever stands before them: the spaces in
 // 「1 ,000」 go, though its comma then stays.
 void handle_blank_run(text_run& r) {
+  r.s.word_ends();
   const long long spaces = drop_run(r, SPACES);
   const int next = mark_at_cursor(r);
   if (next < 0) {
@@ -143,13 +191,25 @@ void take_character(text_run& r) {
     }
     bytes[k] = static_cast<unsigned char>(c);
   }
-  if (!r.s.in_math) {
-    r.s.last_unit = size > 1 ? scanner::unit::japanese : scanner::unit::other;
-    const int found = find_mark(r.s.encoding, bytes, size);
-    if (found >= 0) {
-      emit_mark(r, static_cast<mark>(found));
+  const int found = find_mark(r.s.encoding, bytes, size);
+  if (r.s.in_math) {
+    // With thorough a Japanese mark is written in the style in math too; its blanks stay, as
+    // everything in math does.
+    if (found >= 0 && r.s.thorough) {
+      const mark as_read = static_cast<mark>(found);
+      const mark to = styled_mark(r.s, is_comma(as_read));
+      tell_replaced(r, as_read, to);
+      r.put_mark(to);
       return;
     }
+    r.copy(bytes, size);
+    return;
+  }
+  r.s.last_unit = size > 1 ? scanner::unit::japanese : scanner::unit::other;
+  r.s.text_context = size > 1 ? scanner::context::japanese : scanner::context::english;
+  if (found >= 0) {
+    emit_mark(r, static_cast<mark>(found));
+    return;
   }
   r.copy(bytes, size);
 }

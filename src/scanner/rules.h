@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "scanner/scanner.h"
@@ -234,26 +235,19 @@ class whole_characters {
 
 // A table of names ended by a null entry, looked up by exact, case-sensitive comparison. The
 // first bytes of the names rule most names out at once.
+template <std::size_t N>
 class keyword_table {
  public:
-  static constexpr std::size_t MOST = 32;
-  explicit constexpr keyword_table(const char* const (&names)[MOST]) : first_bytes_{} {
-    std::size_t n = 0;
-    for (; names[n] != nullptr; ++n) {
+  explicit constexpr keyword_table(const char* const (&names)[N]) {
+    for (std::size_t n = 0; n < N && names[n] != nullptr; ++n) {
       names_[n] = names[n];
       first_bytes_.has[static_cast<unsigned char>(names[n][0])] = true;
     }
-    names_[n] = nullptr;
   }
-  constexpr bool has(std::string_view name) const {
-    if (name.empty() || !first_bytes_.has[static_cast<unsigned char>(name[0])]) return false;
-    for (const char* const* entry = names_; *entry != nullptr; ++entry) {
-      if (equal(*entry, name)) return true;
-    }
-    return false;
-  }
+  constexpr bool has(std::string_view name) const { return find(name) != nullptr; }
   // The table's own spelling of `name`, or null.
   constexpr const char* find(std::string_view name) const {
+    if (name.empty() || !first_bytes_.has[static_cast<unsigned char>(name[0])]) return nullptr;
     for (const char* const* entry = names_; *entry != nullptr; ++entry) {
       if (equal(*entry, name)) return *entry;
     }
@@ -269,9 +263,28 @@ class keyword_table {
     return entry[name.size()] == '\0';
   }
 
-  const char* names_[MOST + 1] = {};
-  byte_set first_bytes_;
+  const char* names_[N + 1] = {};
+  byte_set first_bytes_{};
 };
+
+template <std::size_t N>
+keyword_table(const char* const (&)[N]) -> keyword_table<N>;
+
+// With thorough: what the text before an ASCII comma or full stop is after the ASCII byte `c`
+// (a letter or digit opens or continues a word; blanks and brackets close a word and are looked
+// past; any other byte is English), given what it was before.
+constexpr scanner::context next_context(scanner::context before, unsigned char c) {
+  using enum scanner::context;
+  if (is_ascii_alnum(c)) {
+    if (before == japanese || before == word) return word;
+    return english;
+  }
+  constexpr std::string_view looked_past = " \t\n()[]{}";
+  if (looked_past.find(static_cast<char>(c)) != std::string_view::npos) {
+    return before == word ? after_word : before;
+  }
+  return english;
+}
 
 // The marks written in each style: the comma, then the full stop.
 inline constexpr mark style_table[PUNCT_STYLE_COUNT][2] = {
@@ -289,12 +302,19 @@ enum class command_role {
   verbatim,  // \verb and the like (keep_verbatim): a delimited argument copied unchanged
   begin,     // \begin and \end: the environment's name may switch math on or off
   end,
-  delimiter,    // \left, \bigl and the like: the delimiter after them is theirs
-  name_only,    // a text command, or any command in math: what follows is the scanner's again
-  groups,       // any other command: its argument groups are copied unchanged
-  coordinates,  // a command of the picture environment: so are its coordinates (x,y)
+  delimiter,   // \left, \bigl and the like: the delimiter after them is theirs
+  definition,  // \def and \let: what they define, copied whole
+  name_only,   // a text command, or any command in math: what follows is the scanner's again
+  groups,      // its argument groups are copied unchanged
 };
-command_role role_of(const scanner& s, std::string_view name);
+inline constexpr int argument_groups_all = -1;
+struct command_kind {
+  command_role role;
+  int copied_braces = argument_groups_all;  // groups: a brace group after these is text
+  bool coordinates = false;                 // groups: (x,y) is one too
+  bool declares_verbatim = false;           // its first group declares verbatim material (thorough)
+};
+command_kind kind_of(const scanner& s, std::string_view name);
 bool is_math_environment(std::string_view name);
 bool has_coordinates(std::string_view environment);  // picture
 
@@ -319,9 +339,15 @@ void handle_math_line_end(text_run& r);     // at a line feed in math
 // it.
 void emit_mark(text_run& r, mark as_read);
 
-// Verbatim material (keep_verbatim).
-const char* verbatim_environment(std::string_view name);  // the table's entry, or null
+// Verbatim material (keep_verbatim): the environment `name` is one (from the table or declared
+// in the document), or empty.
+std::string_view verbatim_environment(const scanner& s, std::string_view name);
 bool is_verbatim_command(std::string_view name);
+// After a command that declares verbatim material, with its first brace group: a verbatim
+// environment (\lstnewenvironment{NAME}, \newminted{LANG} for LANGcode), or a character that
+// delimits verbatim text (\MakeShortVerb{\|}, undone by \DeleteShortVerb{\|}).
+void declare_verbatim(scanner& s, std::string_view command, std::string_view first_group);
+void copy_short_verbatim(text_run& r);  // at such a character in running text
 void copy_verbatim_body(text_run& r, std::string_view environment);
 void copy_verbatim_argument(text_run& r, std::string_view command);
 

@@ -89,8 +89,18 @@ constexpr scanner_state TEXT = make_state(false, text_dispatch);
 constexpr scanner_state COMMENT = make_state(false, comment_dispatch);
 constexpr scanner_state MATH = make_state(true, math_dispatch);
 
+// With thorough, math is copied as ever but for the four Japanese marks, which are text wherever
+// they stand: in UTF-8 the fast loop must then see characters whole in math too.
+constexpr scanner_state make_thorough_math() {
+  scanner_state state = MATH;
+  for (int c = 0x80; c < 0x100; ++c) state.utf8[static_cast<std::size_t>(c)] = UTF8_LEAD;
+  return state;
+}
+constexpr scanner_state THOROUGH_MATH = make_thorough_math();
+
 const scanner_state& state_of(const scanner& s) {
-  return s.in_math ? MATH : s.in_comment ? COMMENT : TEXT;
+  if (s.in_math) return s.thorough ? THOROUGH_MATH : MATH;
+  return s.in_comment ? COMMENT : TEXT;
 }
 
 const class_table& table_for(const scanner& s) {
@@ -145,6 +155,10 @@ void dispatch(text_run& r, byte_class k) {
   }
   const scanner_state& state = state_of(r.s);
   const unsigned char c = *r.here();
+  if (r.s.thorough && &state == &TEXT && r.s.short_verbatim[c]) {
+    copy_short_verbatim(r);
+    return;
+  }
   for (std::size_t row = 0; row < state.rows; ++row) {
     if (state.dispatch[row].trigger == c) {
       state.dispatch[row].handler(r);
@@ -156,35 +170,48 @@ void dispatch(text_run& r, byte_class k) {
 // Copies the bytes from the cursor on that need no decision, with their effect on the last unit,
 // and returns the class of the byte it stopped at (NEUTRAL where it stopped at the end of the bytes
 // at hand or of the room it measured).
+template <bool thorough>
 byte_class copy_plain_bytes(text_run& r) {
   scanner& s = r.s;
   const class_table& classes = table_for(s);
-  const second_byte_map& seconds =
-      s.in_math ? SECOND_BYTES_IN_MATH : SECOND_BYTES_IN_STYLE[s.punct_style - 1];
-  // Marks that a listener is to be told of are left to their handler.
-  const bool marks_told = s.changes != nullptr && !s.in_math;
   const bool math = s.in_math;
+  // Marks are written in the style (in math too with thorough); those that a listener is to be
+  // told of are left to their handler.
+  const bool marks_written = !math || thorough;
+  const second_byte_map& seconds =
+      marks_written ? SECOND_BYTES_IN_STYLE[s.punct_style - 1] : SECOND_BYTES_IN_MATH;
+  const bool marks_told = s.changes != nullptr && marks_written;
   // The state as locals: a store through `o` could alias it.
   const unsigned char* const p = r.p;
   std::size_t i = r.i;
   const std::size_t end = std::min(r.size, i + r.room() / MOST_WRITTEN_PER_BYTE);
   unsigned char* o = r.o;
   scanner::unit last = s.last_unit;
+  // With thorough, the text before a mark too (math leaves it alone), and the characters that
+  // delimit verbatim text in running text.
+  const bool tracked = thorough && !math;
+  scanner::context context = s.text_context;
+  const bool short_verbatim = thorough && !math && !s.in_comment;
+  const auto class_of = [&](unsigned char c) {
+    return short_verbatim && s.short_verbatim[c] ? HANDLED : classes[c];
+  };
 
   byte_class k = NEUTRAL;
   while (i < end) {
-    k = classes[p[i]];
+    k = class_of(p[i]);
     if (is_taken_as_it_stands(k)) {
       // Most of the ASCII text, each byte with its effect on the last unit (computed, not
       // branched on: letters and other bytes alternate).
       do {
         last = k == NEUTRAL ? last : static_cast<scanner::unit>(k);
+        if (tracked) context = next_context(context, p[i]);
         *o++ = p[i++];
-      } while (i < end && is_taken_as_it_stands(k = classes[p[i]]));
+      } while (i < end && is_taken_as_it_stands(k = class_of(p[i])));
       continue;
     }
     if (k == NEW_LINE) {
       o = r.out.store_line_feed(o);
+      if (tracked) context = next_context(context, LINE_FEED);
       ++i;
       continue;
     }
@@ -212,6 +239,7 @@ byte_class copy_plain_bytes(text_run& r) {
       }
       if (j == i) break;
       if (!math) last = scanner::unit::japanese;
+      if (tracked) context = scanner::context::japanese;
       i = j;
       continue;
     }
@@ -220,7 +248,10 @@ byte_class copy_plain_bytes(text_run& r) {
       if (i + continuation >= end) break;  // not all at hand
       const std::size_t length = std::max<std::size_t>(utf8_sequence_length(p + i), 1);
       if (find_mark(text_encoding::utf8, p + i, length) >= 0) break;
-      last = length > 1 ? scanner::unit::japanese : scanner::unit::other;
+      if (!math) last = length > 1 ? scanner::unit::japanese : scanner::unit::other;
+      if (tracked) {
+        context = length > 1 ? scanner::context::japanese : scanner::context::english;
+      }
       for (std::size_t n = 0; n < length; ++n) *o++ = p[i++];
       continue;
     }
@@ -229,6 +260,7 @@ byte_class copy_plain_bytes(text_run& r) {
   r.i = i;
   r.o = o;
   s.last_unit = last;
+  s.text_context = context;
   return i < end ? k : NEUTRAL;  // the byte it stopped at, or none
 }
 
@@ -237,7 +269,8 @@ byte_class copy_plain_bytes(text_run& r) {
 void scan_bytes_at_hand(text_run& r) {
   for (;;) {
     if (r.room() < text_run::UNIT_ROOM) r.renew_room();
-    const byte_class stopped_at = copy_plain_bytes(r);
+    const byte_class stopped_at =
+        r.s.thorough ? copy_plain_bytes<true>(r) : copy_plain_bytes<false>(r);
     if (r.left() == 0) return;
     // The fast loop also stops where the room it measured runs out: it then goes on.
     if (stopped_at >= LEAD && r.room() >= text_run::UNIT_ROOM) dispatch(r, stopped_at);

@@ -5,6 +5,7 @@
 // after another in one process. The rules themselves are in rules.h and the files beside it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct scanner {
   bool keep_verbatim = false;  // copy verbatim environments and \verb-like arguments unchanged
   bool keep_ellipsis = false;  // a run of two or more ASCII full stops is not punctuation
   std::vector<std::string> extra_text_commands;  // more commands whose argument is text
-  change_listener* changes = nullptr;            // told of every change, when set
+  // Every command's arguments are text but those of a table of commands whose arguments are
+  // names and code, and an ASCII comma or full stop is a sentence mark only after Japanese.
+  bool thorough = false;
+  change_listener* changes = nullptr;  // told of every change, when set
 
   // State of the conversion.
   bool in_math = false;     // inside \[ \], \( \) or a math environment: text is copied unchanged
@@ -48,11 +52,24 @@ struct scanner {
   enum class unit : unsigned char { other, word, japanese };
   unit last_unit = unit::other;
 
+  // With thorough: what the text before an ASCII comma or full stop is, looking back past
+  // blanks, control sequences, math and brackets: Japanese, a word of ASCII letters or digits
+  // right after Japanese (still open, or closed), or English (or nothing).
+  enum class context : unsigned char { japanese, word, after_word, english };
+  context text_context = context::english;
+  std::vector<std::string> declared_verbatim;  // environments the document declares verbatim
+  std::array<bool, 256> short_verbatim{};      // characters that delimit verbatim text
+
   bool after_word() const { return last_unit == unit::word; }
   bool after_japanese() const { return last_unit == unit::japanese; }
-  // A construct that is no text (a control sequence, math) stands between.
+  // A construct that is no text (a control sequence, math) stands between: it ends Japanese
+  // as the unit before a number, and it ends a word but is looked past as text before a mark.
   void after_construct() {
     if (last_unit == unit::japanese) last_unit = unit::other;
+    word_ends();
+  }
+  void word_ends() {
+    if (text_context == context::word) text_context = context::after_word;
   }
 };
 

@@ -133,9 +133,32 @@ class verbatim_argument {
 
 }  // namespace
 
-const char* verbatim_environment(std::string_view name) { return verbatim_environments.find(name); }
+std::string_view verbatim_environment(const scanner& s, std::string_view name) {
+  if (const char* entry = verbatim_environments.find(name)) return entry;
+  for (const auto& declared : s.declared_verbatim) {
+    if (name == declared) return declared;
+  }
+  return {};
+}
 
 bool is_verbatim_command(std::string_view name) { return verbatim_commands.has(name); }
+
+void declare_verbatim(scanner& s, std::string_view command, std::string_view first_group) {
+  if (first_group.empty()) return;
+  if (command == "MakeShortVerb" || command == "DeleteShortVerb") {
+    if (first_group.front() == '\\') first_group.remove_prefix(1);
+    if (first_group.size() == 1) {
+      s.short_verbatim[static_cast<unsigned char>(first_group.front())] =
+          command == "MakeShortVerb";
+    }
+    return;
+  }
+  std::string name(first_group);
+  if (command == "newminted") name += "code";
+  s.declared_verbatim.push_back(std::move(name));
+}
+
+void copy_short_verbatim(text_run& r) { copy_verbatim_argument(r, "verb"); }
 
 void copy_verbatim_body(text_run& r, std::string_view environment) {
   verbatim_body body(r.s.encoding, environment);

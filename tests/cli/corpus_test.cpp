@@ -262,12 +262,17 @@ TEST_F(Corpus, CheckReportsExactlyTheChangesOfAConversion) {
   long long reported = 0;
   for (const auto& document : documents) {
     const std::vector<std::string> input = split_lines(without_cr(read_bytes(document.string())));
-    for (const char* style : {"-1", "-4"}) {
-      const std::string what = document.filename().string() + " " + style;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-1"}, {"-4"}, {"-3", "--thorough"}}) {
+      const std::string what = document.filename().string() + " " + options.back();
       write_file("doc.tex", read_bytes(document.string()));
-      const run_result checked = run({"--check", style, "doc.tex"});
+      std::vector<std::string> check = options;
+      check.insert(check.end(), {"--check", "doc.tex"});
+      const run_result checked = run(check);
       ASSERT_NE(checked.status, 1) << what << ": " << checked.err;
-      const run_result converted = run({style, "doc.tex", "out.tex"});
+      std::vector<std::string> convert = options;
+      convert.insert(convert.end(), {"doc.tex", "out.tex"});
+      const run_result converted = run(convert);
       ASSERT_EQ(converted.status, 0) << what << ": " << converted.err;
       const std::vector<std::string> output = split_lines(without_cr(read_file("out.tex")));
       ASSERT_EQ(output.size(), input.size()) << what;

@@ -151,6 +151,8 @@ TEST_F(Workflow, HelpAndVersionReadNoFile) {
             "--encoding=auto|sjis|utf8: the encoding of the input (default auto)\n"
             "--keep-verbatim: leave verbatim environments and \\verb arguments unchanged\n"
             "--keep-ellipsis: leave runs of ASCII full stops unchanged\n"
+            "--thorough: convert a whole thesis: the arguments of commands too, English and code "
+            "left as they are\n"
             "--help: show this message and exit\n"
             "--version: show the version and exit\n");
   r = run({"a", "b", "c", "--version"});

@@ -49,13 +49,9 @@ std::string written_with_crlf(std::string_view text, bool unless_after_cr) {
   return written;
 }
 
-}  // namespace
-
-std::string check_properties(std::string_view data) {
-  if (data.empty()) return {};
-  const auto options = static_cast<unsigned char>(data[0]);
-  const std::string_view input = data.substr(1);
+std::string check_conversion(std::string_view input, unsigned char options, bool thorough) {
   conversion how;
+  how.thorough = thorough;
   how.style = 1 + (options & 3);
   how.mode = (options & 4) ? read_mode::text : read_mode::binary;
   how.keep_verbatim = (options & 8) != 0;
@@ -100,6 +96,19 @@ std::string check_properties(std::string_view data) {
 
   if (has_nothing_to_convert(input, how.encoding)) {
     if (reference != unchanged) return "an input with nothing to convert changed";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string check_properties(std::string_view data) {
+  if (data.empty()) return {};
+  const auto options = static_cast<unsigned char>(data[0]);
+  const std::string_view input = data.substr(1);
+  for (const bool thorough : {false, true}) {
+    const std::string failure = check_conversion(input, options, thorough);
+    if (!failure.empty()) return failure + (thorough ? " (thorough)" : "");
   }
   return {};
 }

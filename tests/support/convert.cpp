@@ -27,8 +27,9 @@ measured_conversion convert_measured(std::string_view input, const conversion& h
   scanner s;
   s.punct_style = how.style;
   s.encoding = how.encoding;
-  s.keep_verbatim = how.keep_verbatim;
-  s.keep_ellipsis = how.keep_ellipsis;
+  s.keep_verbatim = how.keep_verbatim || how.thorough;
+  s.keep_ellipsis = how.keep_ellipsis || how.thorough;
+  s.thorough = how.thorough;
   s.extra_text_commands = how.text_commands;
   counting_listener changes;
   if (how.listened) s.changes = &changes;

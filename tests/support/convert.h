@@ -21,6 +21,7 @@ struct conversion {
   text_encoding encoding = text_encoding::shift_jis;
   bool keep_verbatim = false;
   bool keep_ellipsis = false;
+  bool thorough = false;                   // as --thorough: keep_verbatim and keep_ellipsis with it
   std::vector<std::string> text_commands;  // as given with --text-command
   // A listener of changes, as --check and --in-place have: the scanner then takes its marks
   // another way. A plain conversion has none.
