@@ -17,6 +17,15 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tenmaru.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES contrib/completion/tenmaru.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tenmaru)
-  install(FILES contrib/completion/_tenmaru DESTINATION ${TENMARU_ZSH_COMPLETION_DIR})
+  # Debian's zsh reads the completion of packaged programs from vendor-completions only, not
+  # from site-functions, so the .deb puts it there (cmake/cpack_options.cmake).
+  install(CODE "
+    set(zsh_dir \"${TENMARU_ZSH_COMPLETION_DIR}\")
+    if(DEFINED TENMARU_DEB_ZSH_COMPLETION_DIR)
+      set(zsh_dir \"\${TENMARU_DEB_ZSH_COMPLETION_DIR}\")
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${zsh_dir}\"
+         TYPE FILE FILES \"${CMAKE_CURRENT_SOURCE_DIR}/contrib/completion/_tenmaru\")
+  ")
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
