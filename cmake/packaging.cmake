@@ -13,8 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "tenmaru rewrites every sentence comma and full stop of a Shift-JIS or UTF-8 (p)LaTeX \
 source into one chosen pair of Japanese marks (four styles), so that a paper or thesis \
 follows the one punctuation style its journal or university demands. It leaves math, \
-command arguments and ASCII numbers alone, and can check files in CI or convert them in \
-place.")
+command arguments and ASCII numbers alone, and can check files in CI, convert them in place \
+or show a conversion as a diff.")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)

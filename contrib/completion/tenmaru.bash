@@ -2,7 +2,7 @@
 # Installed as share/bash-completion/completions/tenmaru; or source it from ~/.bashrc.
 
 _tenmaru() {
-  local options="-h -1 -2 -3 -4 --check --in-place --keep-line-ends --text-command=
+  local options="-h -1 -2 -3 -4 --check --in-place --diff --keep-line-ends --text-command=
     --encoding= --keep-verbatim --keep-ellipsis --help --version"
   local encodings="auto sjis utf8"
   local cur=${COMP_WORDS[COMP_CWORD]}
