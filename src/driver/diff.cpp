@@ -83,8 +83,8 @@ class hunk_search {
     return opened_;
   }
 
-  // After the run: whether the conversion read the file to its end (or said why not), and
-  // whether reading it alongside failed.
+  // After the run: whether the conversion read the whole file (a failure has been reported
+  // otherwise), and whether reading the file alongside it failed (not yet reported).
   bool converted() const { return ok_; }
   bool original_failed() const { return original_.failed(); }
 

@@ -391,7 +391,7 @@ TEST_F(Corpus, DiffAppliedGivesTheConvertedDocument) {
       args.insert(args.begin(), "--diff");
       const run_result diff = run(args);
       const bool same = converted.out == read_file("doc.tex");
-      ASSERT_EQ(diff.status, same ? 0 : 2) << what;
+      ASSERT_EQ(diff.status, same ? 0 : 2) << what << ": " << diff.err;
       if (same) {
         EXPECT_EQ(diff.out, "") << what;
         continue;
