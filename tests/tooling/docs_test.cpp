@@ -40,14 +40,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The option at the start of `spec` ("--encoding=auto|sjis|utf8"), with its choices.
-listed_option option_of(const std::string& spec) {
+// The option at the start of `written` ("--encoding=auto|sjis|utf8"), with its choices.
+listed_option option_of(const std::string& written) {
   static const std::regex choice_list("([a-z0-9]+)(\\|[a-z0-9]+)+");
   listed_option option;
-  const std::size_t equals = spec.find('=');
-  option.name = spec.substr(0, equals == std::string::npos ? spec.size() : equals + 1);
+  const std::size_t equals = written.find('=');
+  option.name = written.substr(0, equals == std::string::npos ? written.size() : equals + 1);
   if (equals == std::string::npos) return option;
-  const std::string value = spec.substr(equals + 1);
+  const std::string value = written.substr(equals + 1);
   if (!std::regex_match(value, choice_list)) return option;
   std::size_t start = 0;
   for (;;) {
@@ -204,12 +204,13 @@ TEST_F(Documentation, BashCompletionCompletesPrefixes) {
   }
 }
 
-TEST_F(Documentation, ZshCompletionHasASpecForEachOptionOfTheHelp) {
+TEST_F(Documentation, ZshCompletionHasAnEntryForEachOptionOfTheHelp) {
   const std::string script = read_bytes(ZSH_COMPLETION);
-  // _arguments specs: an optional exclusion list or '*', the option, then its description.
-  static const std::regex spec("['\")*](-{1,2}[A-Za-z0-9-]+=?)\\[");
+  // The entries of _arguments: an optional exclusion list or '*', the option, then its
+  // description in brackets.
+  static const std::regex entry("['\")*](-{1,2}[A-Za-z0-9-]+=?)\\[");
   std::vector<std::string> specified;
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), spec);
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), entry);
        it != std::sregex_iterator(); ++it) {
     specified.push_back((*it)[1]);
   }
