@@ -41,9 +41,20 @@ void write_usage(std::FILE* to) {
 
 void say(const std::string& message) { std::fputs(message.c_str(), stderr); }
 
+// The long option that chooses a kind of run other than the plain conversion.
+std::string mode_option(run_mode mode) {
+  switch (mode) {
+    case run_mode::check: return "--check";
+    case run_mode::in_place: return "--in-place";
+    case run_mode::diff: return "--diff";
+    case run_mode::convert: break;
+  }
+  return "";
+}
+
 bool choose_mode(command_line& cl, run_mode mode) {
   if (cl.mode != run_mode::convert && cl.mode != mode) {
-    say("--check and --in-place do not go together.\n");
+    say(mode_option(cl.mode) + " and " + mode_option(mode) + " do not go together.\n");
     return false;
   }
   cl.mode = mode;
@@ -100,6 +111,8 @@ constexpr long_option LONG_OPTIONS[] = {
      [](command_line& cl, std::string_view) { return choose_mode(cl, run_mode::check); }},
     {"--in-place", "", "convert every named file in place",
      [](command_line& cl, std::string_view) { return choose_mode(cl, run_mode::in_place); }},
+    {"--diff", "", "show what a conversion would change as a unified diff, write nothing",
+     [](command_line& cl, std::string_view) { return choose_mode(cl, run_mode::diff); }},
     {"--keep-line-ends", "", "keep LF line ends as they are",
      set_flag<&command_line::keep_line_ends>},
     {"--text-command=", "NAME[,NAME...]", "convert the arguments of these commands too",
@@ -154,7 +167,8 @@ void take_option(const char* arg, command_line& cl) {
   }
 }
 
-// A file name: the input, then the output; with --check or --in-place, every one is an input.
+// A file name: the input, then the output; with --check, --in-place or --diff, every one is an
+// input.
 bool take_name(const char* arg, command_line& cl) {
   if (cl.mode != run_mode::convert) {
     cl.files.emplace_back(arg);
@@ -255,6 +269,7 @@ int run(int argc, char** argv) {
     case run_mode::convert: return convert_file(cl);
     case run_mode::check: return check_files(cl);
     case run_mode::in_place: return names_differ(cl) ? convert_files_in_place(cl) : 1;
+    case run_mode::diff: return diff_files(cl);
   }
   return 1;
 }

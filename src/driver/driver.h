@@ -2,6 +2,7 @@
 // the scanner loop and the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ enum class run_mode {
   convert,   // the first name is the input, the second (if any) the output
   check,     // every name is an input; the changes are reported, nothing is written
   in_place,  // every name is converted in place
+  diff,      // every name is an input; what would change is shown as a diff, nothing is written
 };
 
 struct command_line {
@@ -53,9 +55,17 @@ int has_crlf_line_ends(input_stream& in);
 // The whole run; returns the exit status.
 int run(int argc, char** argv);
 
-// The three kinds of run, once the command line is read; each returns the exit status.
+// The kinds of run, once the command line is read; each returns the exit status.
 int convert_file(const command_line& cl);
 int check_files(const command_line& cl);
 int convert_files_in_place(const command_line& cl);
+int diff_files(const command_line& cl);
+
+// Converts the file `name` as a conversion to a named output would (the same reading, encoding
+// and line ends), handing the text to `sink`. Once the file is open, `opened` is told the
+// encoding it is read in, and may stop the run (false) after saying why. False, after a message,
+// when the file could not be opened or read.
+bool convert_into(const command_line& cl, const std::string& name, byte_sink& sink,
+                  const std::function<bool(text_encoding)>& opened);
 
 }  // namespace tenmaru

@@ -1,6 +1,7 @@
 // The three kinds of run: convert one file, check files, convert files in place.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,18 @@ int check_files(const command_line& cl) {
   }
   if (failed) return 1;
   return changed ? 2 : 0;
+}
+
+bool convert_into(const command_line& cl, const std::string& name, byte_sink& sink,
+                  const std::function<bool(text_encoding)>& opened) {
+  source_file source;
+  if (!source.open(cl, name) || !opened(source.encoding())) return false;
+  output_stream out(sink, line_ends_for(cl, source));
+  scanner s;
+  configure(s, cl, source.encoding());
+  convert(s, source.stream(), out);
+  out.flush();
+  return source.finish();
 }
 
 // Every file is done, whatever became of the ones before it; status 1 if any failed.

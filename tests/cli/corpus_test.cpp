@@ -372,5 +372,40 @@ TEST_F(Corpus, ConvertsEveryDocumentKeepingWhatMustNotChange) {
   EXPECT_GE(plain_checked, 20) << "too few plain paragraphs were found to check";
 }
 
+// The diff of each document, applied by patch and by git to a copy of it, gives exactly what the
+// conversion writes: in every style, with the line ends written as CR LF and as they are.
+TEST_F(Corpus, DiffAppliedGivesTheConvertedDocument) {
+  const std::vector<fs::path> documents = corpus_documents();
+  if (documents.empty()) GTEST_SKIP() << "no corpus at " << TENMARU_CORPUS_DIR;
+  const std::vector<std::string> option_sets[] = {
+      {"-1"}, {"-2", "--keep-line-ends"}, {"-3"}, {"-4", "--keep-line-ends", "--keep-verbatim"}};
+  for (const auto& document : documents) {
+    write_file("doc.tex", read_bytes(document.string()));
+    for (const auto& options : option_sets) {
+      std::string what = document.filename().string();
+      for (const auto& option : options) what += " " + option;
+      std::vector<std::string> args = options;
+      args.push_back("doc.tex");
+      const run_result converted = run(args);
+      ASSERT_EQ(converted.status, 0) << what;
+      args.insert(args.begin(), "--diff");
+      const run_result diff = run(args);
+      const bool same = converted.out == read_file("doc.tex");
+      ASSERT_EQ(diff.status, same ? 0 : 2) << what << ": " << diff.err;
+      if (same) {
+        EXPECT_EQ(diff.out, "") << what;
+        continue;
+      }
+      write_file("doc.diff", diff.out);
+      for (const char* tool : {"patch -s -p0", "git apply -p0 --whitespace=nowarn"}) {
+        write_file("copy/doc.tex", read_file("doc.tex"));
+        const run_result applied = run_shell(std::string("cd copy && ") + tool + " <../doc.diff");
+        EXPECT_EQ(applied.status, 0) << what << ": " << tool << ": " << applied.err;
+        EXPECT_TRUE(read_file("copy/doc.tex") == converted.out) << what << ": " << tool;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tenmaru::test

@@ -146,6 +146,7 @@ TEST_F(Workflow, HelpAndVersionReadNoFile) {
   EXPECT_EQ(r.out.substr(usage.size()),
             "--check: report what a conversion would change, write nothing\n"
             "--in-place: convert every named file in place\n"
+            "--diff: show what a conversion would change as a unified diff, write nothing\n"
             "--keep-line-ends: keep LF line ends as they are\n"
             "--text-command=NAME[,NAME...]: convert the arguments of these commands too\n"
             "--encoding=auto|sjis|utf8: the encoding of the input (default auto)\n"
