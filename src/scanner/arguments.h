@@ -45,15 +45,21 @@ constexpr byte_set PASSED_IN_GROUP = make_passed_in_group();
 // line end ends them), a group counts only its own kind of bracket (a backslash escapes
 // nothing), and a lead byte takes its second byte along. With `coordinates`, (x,y) is a group.
 // With a `brace_limit`, a brace group after that many is no longer one of them: it is text.
-// What the first brace group holds is kept (as much of it as a name may be long). With `starred`
-// a * right after the name belongs to them (\MakeShortVerb*{|}).
+// With `declaring`, what the first brace group holds is kept (as much of it as a name may be
+// long), and a * right after the name belongs to them (\MakeShortVerb*{|}).
 class argument_groups {
  public:
   static constexpr int NO_LIMIT = -1;
 
-  argument_groups(text_encoding encoding, bool coordinates, int brace_limit = NO_LIMIT,
-                  bool starred = false)
-      : chars_(encoding), coordinates_(coordinates), brace_limit_(brace_limit), star_(starred) {}
+  explicit argument_groups(text_encoding encoding) : chars_(encoding) {}
+  argument_groups(text_encoding encoding, bool coordinates) : chars_(encoding) {
+    configure(coordinates, NO_LIMIT, false);
+  }
+  void configure(bool coordinates, int brace_limit, bool declaring) {
+    coordinates_ = coordinates;
+    brace_limit_ = brace_limit;
+    star_ = keeps_first_ = declaring;
+  }
 
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     for (std::size_t k = 0; k < size; ++k) {
@@ -76,7 +82,7 @@ class argument_groups {
   std::string_view first_brace_group() const { return first_brace_.view(); }
 
  private:
-  bool in_first_brace() const { return open_ == '{' && braces_ == 0; }
+  bool in_first_brace() const { return keeps_first_ && open_ == '{' && braces_ == 0; }
 
   bool step(unsigned char c) {
     if (close_ == 0) {  // between groups
@@ -103,9 +109,10 @@ class argument_groups {
   }
 
   whole_characters chars_;
-  bool coordinates_;
-  int brace_limit_;
-  bool star_;
+  bool coordinates_ = false;
+  int brace_limit_ = NO_LIMIT;
+  bool star_ = false;
+  bool keeps_first_ = false;
   unsigned char open_ = 0;
   unsigned char close_ = 0;  // the closing byte of the open group; 0 between groups
   int depth_ = 0;

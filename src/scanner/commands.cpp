@@ -1,5 +1,8 @@
-// What the scanner knows of commands and environments by name: the tables, and what a command
-// does with what follows its name.
+// What the scanner knows of commands and environments by name: one table of the commands, and
+// what a command does with what follows its name.
+#include <array>
+#include <cstring>
+
 #include "scanner/rules.h"
 
 namespace tenmaru {
@@ -11,113 +14,181 @@ constexpr keyword_table math_environments{{"equation", "equation*", "eqnarray", 
                                            "math*", "displaymath", "displaymath*", "multline",
                                            "multline*", "gather", "gather*", "align", "align*",
                                            "alignat", "alignat*", "flalign", "flalign*", nullptr}};
-
-// Box and font commands whose argument is running text, converted like the text around it.
-constexpr keyword_table text_commands{{"mbox", "hbox", "vbox", "pbox", "textmc", "textgt", "textbf",
-                                       "textsf", "texttt", "textmd", "textit", "textsl", "textsc",
-                                       nullptr}};
-
-// Commands of the picture environment, whose coordinates (x,y) are argument groups too.
-constexpr keyword_table picture_commands{{"put", "multiput", "line", "vector", "oval", "qbezier",
-                                          "bezier", "makebox", "framebox", "dashbox", "savebox",
-                                          nullptr}};
+// Environments whose arguments hold coordinates (x,y).
 constexpr keyword_table picture_environments{{"picture", "picture*", nullptr}};
 
-// Commands followed by a delimiter: \left. \right) \bigl[ and the like.
-constexpr keyword_table delimiter_commands{
-    {"left", "right", "middle", "big",   "Big",   "bigg",  "Bigg",  "bigl",  "bigr",  "bigm",
-     "Bigl", "Bigr",  "Bigm",   "biggl", "biggr", "biggm", "Biggl", "Biggr", "Biggm", nullptr}};
+// What a known command is.
+enum trait : unsigned {
+  BEGIN = 1u << 0,
+  END = 1u << 1,
+  DELIMITER = 1u << 2,   // \left. \right) \bigl[: the delimiter after it is its
+  DEFINITION = 1u << 3,  // \def and \let: what it defines is copied whole
+  VERBATIM = 1u << 4,    // \verb and \lstinline: a delimited argument (keep_verbatim)
+  TEXT = 1u << 5,        // a box or font command: its argument is running text
+  PICTURE = 1u << 6,     // a command of the picture environment: (x,y) is an argument too
+  // With thorough:
+  NAMES = 1u << 7,      // its arguments are names, keys, files, lengths or code: copied
+  LAST_TEXT = 1u << 8,  // only its last brace group is text, after `copied_braces` of them
+  DECLARES = 1u << 9,   // its first group declares verbatim material
+};
 
-// Definitions, copied whole with their parameter text.
-constexpr keyword_table definition_commands{{"def", "gdef", "edef", "xdef", "let", nullptr}};
-
-// With --thorough the arguments of every command are running text, but for these, whose
-// arguments are names, keys, references, files, lengths, counters, colours, code or
-// definitions: theirs are copied unchanged.
-constexpr keyword_table non_text_commands{
-    {// labels, references and citations
-     "label", "ref", "pageref", "eqref", "autoref", "Autoref", "cref", "Cref", "crefrange",
-     "nameref", "vref", "vpageref", "cite", "citep", "citet", "citealp", "citealt", "citeauthor",
-     "citeyear", "citeyearpar", "citenum", "Citep", "Citet", "Citealp", "Citealt", "Citeauthor",
-     "parencite", "Parencite", "textcite", "Textcite", "autocite", "Autocite", "footcite",
-     "smartcite", "supercite", "fullcite", "citetitle", "cites", "nocite", "bibitem",
-     // files and packages
-     "input", "include", "includeonly", "includegraphics", "includepdf", "graphicspath",
-     "bibliography", "bibliographystyle", "addbibresource", "usepackage", "RequirePackage",
-     "documentclass", "documentstyle", "LoadClass", "lstinputlisting", "inputminted",
-     "verbatiminput", "url", "path",
-     // definitions
-     "newcommand", "renewcommand", "providecommand", "DeclareRobustCommand", "newenvironment",
-     "renewenvironment", "newtheorem", "DeclareMathOperator", "newcolumntype", "newif",
-     "newsavebox", "lstnewenvironment", "DefineVerbatimEnvironment", "newtcblisting", "newminted",
-     "MakeShortVerb", "DeleteShortVerb",
-     // lengths and counters
-     "setlength", "addtolength", "settowidth", "settoheight", "settodepth", "newlength", "hspace",
-     "vspace", "rule", "setcounter", "addtocounter", "stepcounter", "refstepcounter", "newcounter",
-     "value", "fontsize", "linespread",
-     // style settings and colours
-     "pagestyle", "thispagestyle", "pagenumbering", "lstset", "hypersetup", "definecolor",
-     "colorlet", "color", "pagecolor", "geometry", "setlist", "hyphenation", "ensuremath",
-     nullptr}};
-
-// With --thorough, commands whose last brace group is text after groups that are not: how many
-// brace groups come before it (bracket groups among them are copied too).
-struct text_after_groups {
+struct known_command {
   const char* name;
-  int copied_braces;
-};
-constexpr text_after_groups last_group_text[] = {
-    {"textcolor", 1}, {"colorbox", 1},  {"fcolorbox", 2},       {"href", 1},     {"hyperref", 0},
-    {"hyperlink", 1}, {"parbox", 1},    {"multicolumn", 2},     {"multirow", 2}, {"raisebox", 1},
-    {"makebox", 0},   {"framebox", 0},  {"savebox", 1},         {"sbox", 1},     {"resizebox", 2},
-    {"scalebox", 1},  {"rotatebox", 1}, {"foreignlanguage", 1}, {"put", 0},      {"multiput", 1},
-    {"dashbox", 1},
+  unsigned traits;
+  int copied_braces = argument_groups_all;
 };
 
-// Commands that declare verbatim material (--thorough) by their first group.
-constexpr keyword_table verbatim_declarations{{"lstnewenvironment", "DefineVerbatimEnvironment",
-                                               "newtcblisting", "newminted", "MakeShortVerb",
-                                               "DeleteShortVerb", nullptr}};
+constexpr known_command COMMANDS[] = {
+    {"begin", BEGIN}, {"end", END},
+    // delimiters
+    {"left", DELIMITER}, {"right", DELIMITER}, {"middle", DELIMITER}, {"big", DELIMITER},
+    {"Big", DELIMITER}, {"bigg", DELIMITER}, {"Bigg", DELIMITER}, {"bigl", DELIMITER},
+    {"bigr", DELIMITER}, {"bigm", DELIMITER}, {"Bigl", DELIMITER}, {"Bigr", DELIMITER},
+    {"Bigm", DELIMITER}, {"biggl", DELIMITER}, {"biggr", DELIMITER}, {"biggm", DELIMITER},
+    {"Biggl", DELIMITER}, {"Biggr", DELIMITER}, {"Biggm", DELIMITER},
+    // definitions
+    {"def", DEFINITION}, {"gdef", DEFINITION}, {"edef", DEFINITION}, {"xdef", DEFINITION},
+    {"let", DEFINITION},
+    // code
+    {"verb", VERBATIM}, {"lstinline", VERBATIM},
+    // box and font commands: their argument is text
+    {"mbox", TEXT}, {"hbox", TEXT}, {"vbox", TEXT}, {"pbox", TEXT}, {"textmc", TEXT},
+    {"textgt", TEXT}, {"textbf", TEXT}, {"textsf", TEXT}, {"texttt", TEXT}, {"textmd", TEXT},
+    {"textit", TEXT}, {"textsl", TEXT}, {"textsc", TEXT},
+    // the picture environment
+    {"put", PICTURE | LAST_TEXT, 0}, {"multiput", PICTURE | LAST_TEXT, 1},
+    {"makebox", PICTURE | LAST_TEXT, 0}, {"framebox", PICTURE | LAST_TEXT, 0},
+    {"dashbox", PICTURE | LAST_TEXT, 1}, {"savebox", PICTURE | LAST_TEXT, 1},
+    {"line", PICTURE | NAMES}, {"vector", PICTURE | NAMES}, {"oval", PICTURE | NAMES},
+    {"qbezier", PICTURE | NAMES}, {"bezier", PICTURE | NAMES},
+    // With thorough: labels, references and citations ...
+    {"label", NAMES}, {"ref", NAMES}, {"pageref", NAMES}, {"eqref", NAMES}, {"autoref", NAMES},
+    {"Autoref", NAMES}, {"cref", NAMES}, {"Cref", NAMES}, {"crefrange", NAMES},
+    {"nameref", NAMES}, {"vref", NAMES}, {"vpageref", NAMES}, {"cite", NAMES}, {"citep", NAMES},
+    {"citet", NAMES}, {"citealp", NAMES}, {"citealt", NAMES}, {"citeauthor", NAMES},
+    {"citeyear", NAMES}, {"citeyearpar", NAMES}, {"citenum", NAMES}, {"Citep", NAMES},
+    {"Citet", NAMES}, {"Citealp", NAMES}, {"Citealt", NAMES}, {"Citeauthor", NAMES},
+    {"parencite", NAMES}, {"Parencite", NAMES}, {"textcite", NAMES}, {"Textcite", NAMES},
+    {"autocite", NAMES}, {"Autocite", NAMES}, {"footcite", NAMES}, {"smartcite", NAMES},
+    {"supercite", NAMES}, {"fullcite", NAMES}, {"citetitle", NAMES}, {"cites", NAMES},
+    {"nocite", NAMES}, {"bibitem", NAMES},
+    // ... files and packages ...
+    {"input", NAMES}, {"include", NAMES}, {"includeonly", NAMES}, {"includegraphics", NAMES},
+    {"includepdf", NAMES}, {"graphicspath", NAMES}, {"bibliography", NAMES},
+    {"bibliographystyle", NAMES}, {"addbibresource", NAMES}, {"usepackage", NAMES},
+    {"RequirePackage", NAMES}, {"documentclass", NAMES}, {"documentstyle", NAMES},
+    {"LoadClass", NAMES}, {"lstinputlisting", NAMES}, {"inputminted", NAMES},
+    {"verbatiminput", NAMES}, {"url", NAMES}, {"path", NAMES},
+    // ... definitions ...
+    {"newcommand", NAMES}, {"renewcommand", NAMES}, {"providecommand", NAMES},
+    {"DeclareRobustCommand", NAMES}, {"newenvironment", NAMES}, {"renewenvironment", NAMES},
+    {"newtheorem", NAMES}, {"DeclareMathOperator", NAMES}, {"newcolumntype", NAMES},
+    {"newif", NAMES}, {"newsavebox", NAMES}, {"lstnewenvironment", NAMES | DECLARES},
+    {"DefineVerbatimEnvironment", NAMES | DECLARES}, {"newtcblisting", NAMES | DECLARES},
+    {"newminted", NAMES | DECLARES}, {"MakeShortVerb", NAMES | DECLARES},
+    {"DeleteShortVerb", NAMES | DECLARES},
+    // ... lengths and counters ...
+    {"setlength", NAMES}, {"addtolength", NAMES}, {"settowidth", NAMES},
+    {"settoheight", NAMES}, {"settodepth", NAMES}, {"newlength", NAMES}, {"hspace", NAMES},
+    {"vspace", NAMES}, {"rule", NAMES}, {"setcounter", NAMES}, {"addtocounter", NAMES},
+    {"stepcounter", NAMES}, {"refstepcounter", NAMES}, {"newcounter", NAMES}, {"value", NAMES},
+    {"fontsize", NAMES}, {"linespread", NAMES},
+    // ... style settings and colours.
+    {"pagestyle", NAMES}, {"thispagestyle", NAMES}, {"pagenumbering", NAMES}, {"lstset", NAMES},
+    {"hypersetup", NAMES}, {"definecolor", NAMES}, {"colorlet", NAMES}, {"color", NAMES},
+    {"pagecolor", NAMES}, {"geometry", NAMES}, {"setlist", NAMES}, {"hyphenation", NAMES},
+    {"ensuremath", NAMES},
+    // With thorough: only the last brace group is text, after these many.
+    {"textcolor", LAST_TEXT, 1}, {"colorbox", LAST_TEXT, 1}, {"fcolorbox", LAST_TEXT, 2},
+    {"href", LAST_TEXT, 1}, {"hyperref", LAST_TEXT, 0}, {"hyperlink", LAST_TEXT, 1},
+    {"parbox", LAST_TEXT, 1}, {"multicolumn", LAST_TEXT, 2}, {"multirow", LAST_TEXT, 2},
+    {"raisebox", LAST_TEXT, 1}, {"sbox", LAST_TEXT, 1}, {"resizebox", LAST_TEXT, 2},
+    {"scalebox", LAST_TEXT, 1}, {"rotatebox", LAST_TEXT, 1}, {"foreignlanguage", LAST_TEXT, 1},
+};
+constexpr std::size_t COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
 
-bool is_text_command(const scanner& s, std::string_view name) {
-  if (text_commands.has(name)) return true;
+constexpr std::size_t length_of(const char* name) {
+  std::size_t n = 0;
+  while (name[n] != '\0') ++n;
+  return n;
+}
+
+// The table by first byte: the commands that begin with byte c are at [first[c], first[c + 1])
+// of `sorted`, with their lengths, so that a name is compared with a few at most.
+struct command_index {
+  struct entry {
+    const known_command* command;
+    std::size_t length;
+  };
+  std::array<entry, COMMAND_COUNT> sorted{};
+  std::array<std::size_t, 257> first{};
+};
+
+constexpr command_index make_index() {
+  command_index index;
+  std::size_t n = 0;
+  for (int c = 0; c < 256; ++c) {
+    index.first[static_cast<std::size_t>(c)] = n;
+    for (const known_command& command : COMMANDS) {
+      if (static_cast<unsigned char>(command.name[0]) == c) {
+        index.sorted[n++] = {&command, length_of(command.name)};
+      }
+    }
+  }
+  index.first[256] = n;
+  return index;
+}
+constexpr command_index COMMAND_INDEX = make_index();
+
+const known_command* find_command(std::string_view name) {
+  if (name.empty()) return nullptr;
+  const auto c = static_cast<unsigned char>(name[0]);
+  for (std::size_t k = COMMAND_INDEX.first[c]; k < COMMAND_INDEX.first[c + 1u]; ++k) {
+    const command_index::entry& e = COMMAND_INDEX.sorted[k];
+    if (e.length == name.size() && std::memcmp(e.command->name, name.data(), e.length) == 0) {
+      return e.command;
+    }
+  }
+  return nullptr;
+}
+
+bool is_extra_text_command(const scanner& s, std::string_view name) {
   for (const auto& extra : s.extra_text_commands) {
     if (name == extra) return true;
   }
   return false;
 }
 
-int copied_braces_before_text(std::string_view name) {
-  for (const auto& command : last_group_text) {
-    if (name == command.name) return command.copied_braces;
-  }
-  return argument_groups_all;
-}
-
 }  // namespace
 
 bool is_math_environment(std::string_view name) { return math_environments.has(name); }
 
-bool has_coordinates(std::string_view environment) { return picture_environments.has(environment); }
+bool has_coordinates(std::string_view environment) {
+  return picture_environments.has(environment);
+}
 
 command_kind kind_of(const scanner& s, std::string_view name) {
-  if (s.keep_verbatim && is_verbatim_command(name)) return {command_role::verbatim};
-  if (name == "begin") return {command_role::begin};
-  if (name == "end") return {command_role::end};
-  if (delimiter_commands.has(name)) return {command_role::delimiter};
-  if (definition_commands.has(name)) return {command_role::definition};
+  const known_command* known = find_command(name);
+  const unsigned traits = known != nullptr ? known->traits : 0;
+  if ((traits & VERBATIM) && s.keep_verbatim) return {command_role::verbatim, known->name};
+  if (traits & BEGIN) return {command_role::begin};
+  if (traits & END) return {command_role::end};
+  if (traits & DELIMITER) return {command_role::delimiter};
+  if (traits & DEFINITION) return {command_role::definition, known->name};
   if (s.in_math) return {command_role::name_only};
-  const bool coordinates = picture_commands.has(name);
+  const bool coordinates = (traits & PICTURE) != 0;
   if (!s.thorough) {
-    if (is_text_command(s, name)) return {command_role::name_only};
-    return {command_role::groups, argument_groups_all, coordinates};
+    if ((traits & TEXT) || is_extra_text_command(s, name)) return {command_role::name_only};
+    return {command_role::groups, nullptr, argument_groups_all, coordinates};
   }
-  if (non_text_commands.has(name)) {
-    return {command_role::groups, argument_groups_all, coordinates,
-            verbatim_declarations.has(name)};
+  if (traits & NAMES) {
+    const bool declares = (traits & DECLARES) != 0;
+    return {command_role::groups, declares ? known->name : nullptr, argument_groups_all,
+            coordinates, declares};
   }
-  const int copied = copied_braces_before_text(name);
-  if (copied != argument_groups_all) return {command_role::groups, copied, coordinates};
+  if (traits & LAST_TEXT) {
+    return {command_role::groups, nullptr, known->copied_braces, coordinates};
+  }
   return {command_role::name_only};
 }
 

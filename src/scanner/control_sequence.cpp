@@ -19,34 +19,48 @@ bool is_letter(text_encoding encoding, const unsigned char* bytes, std::size_t l
 }
 
 // The name after a backslash: letters only, as pTeX reads it. Every other character ends it.
+// A name that ends among the bytes it began in is seen there; one that runs on past them is
+// gathered (as much of it as a keyword can be long).
 class control_word {
  public:
   explicit control_word(text_encoding encoding) : encoding_(encoding) {}
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     std::size_t k = 0;
     for (;;) {
-      const std::size_t letters = k;
       while (k < size && is_ascii_letter(bytes[k])) ++k;  // most names, at once
-      name_.append(bytes + letters, k - letters);
-      if (k == size) return k;
+      if (k == size) break;
+      if (bytes[k] < 0x80) {  // most names end at an ASCII byte
+        done_ = true;
+        break;
+      }
       const std::size_t length = character_length(encoding_, bytes + k, size - k, ended_);
-      if (length == 0) return k;  // a character whose end is not at hand yet
+      if (length == 0) break;  // a character whose end is not at hand yet
       if (!is_letter(encoding_, bytes + k, length)) {
         done_ = true;
-        return k;
+        break;
       }
-      name_.append(bytes + k, length);
       k += length;
     }
+    if (done_ && gathered_.empty()) {
+      at_hand_ = std::string_view(reinterpret_cast<const char*>(bytes), k);
+    } else {
+      gathered_.append(bytes, k);
+    }
+    return k;
   }
   void end_of_input() { ended_ = true; }
   bool done() const { return done_; }
-  bool empty() const { return name_.empty(); }
-  std::string_view view() const { return name_.view(); }
+  bool empty() const { return at_hand_.empty() && gathered_.empty(); }
+  // Valid while the bytes it was fed last are.
+  std::string_view view() const {
+    if (!gathered_.empty()) return gathered_.view();
+    return at_hand_.size() < COMMAND_BUFFER_SIZE ? at_hand_ : "";
+  }
 
  private:
   text_encoding encoding_;
-  kept_name<COMMAND_BUFFER_SIZE> name_;
+  std::string_view at_hand_;
+  kept_name<COMMAND_BUFFER_SIZE> gathered_;
   bool ended_ = false;
   bool done_ = false;
 };
@@ -59,7 +73,7 @@ class control_sequence {
   explicit control_sequence(const scanner& s)
       : s_(s),
         name_(s.encoding),
-        groups_(s.encoding, false),
+        groups_(s.encoding),
         environment_(s.encoding),
         definition_(s.encoding, false) {}
 
@@ -100,7 +114,6 @@ class control_sequence {
 
   // Once taken whole:
   const command_kind& kind() const { return kind_; }
-  std::string_view name() const { return name_.view(); }
   std::string_view first_brace_group() const { return groups_.first_brace_group(); }
   int character() const { return character_; }  // the first byte of a single character, or -1
   std::string_view environment() const { return environment_.name(); }
@@ -125,13 +138,12 @@ class control_sequence {
       case command_role::begin:
       case command_role::end: part_ = part::environment; break;
       case command_role::groups:
-        groups_ = argument_groups(s_.encoding, kind_.coordinates, kind_.copied_braces,
-                                  kind_.declares_verbatim);
+        groups_.configure(kind_.coordinates, kind_.copied_braces, kind_.declares_verbatim);
         part_ = part::groups;
         break;
       case command_role::delimiter: part_ = part::delimiter; break;
       case command_role::definition:
-        definition_ = definition(s_.encoding, name_.view() == "let");
+        definition_ = definition(s_.encoding, std::string_view(kind_.keyword) == "let");
         part_ = part::definition;
         break;
       case command_role::verbatim:
@@ -209,13 +221,15 @@ void handle_control_sequence(text_run& r) {
     return;
   }
   switch (cs.kind().role) {
-    case command_role::verbatim: copy_verbatim_argument(r, cs.name()); break;
+    case command_role::verbatim: copy_verbatim_argument(r, cs.kind().keyword); break;
     case command_role::begin: begin_environment(r, cs.environment()); break;
     case command_role::end:
       if (is_math_environment(cs.environment())) r.s.in_math = false;
       break;
     case command_role::groups:
-      if (cs.kind().declares_verbatim) declare_verbatim(r.s, cs.name(), cs.first_brace_group());
+      if (cs.kind().declares_verbatim) {
+        declare_verbatim(r.s, cs.kind().keyword, cs.first_brace_group());
+      }
       break;
     default: break;
   }

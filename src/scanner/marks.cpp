@@ -39,9 +39,10 @@ bool next_is_alnum(text_run& r) {
 // The mark that begins at the cursor, or -1: what decides whether a blank run before it goes.
 // With keep_ellipsis a run of full stops is no mark.
 int mark_at_cursor(text_run& r) {
-  unsigned char bytes[3];
+  unsigned char scratch[3];
   const std::size_t mark_size = mark_bytes(r.s.encoding, mark::ideographic_comma).size;
-  const std::size_t n = r.peek_ahead(bytes, mark_size);
+  std::size_t n = 0;
+  const unsigned char* bytes = r.ahead(mark_size, scratch, n);
   if (n == 0) return -1;
   if (bytes[0] == ',') return static_cast<int>(mark::ascii_comma);
   if (bytes[0] == '.') {
@@ -53,8 +54,10 @@ int mark_at_cursor(text_run& r) {
 
 // With keep_ellipsis: whether the full stop at the cursor begins a run of two or more.
 bool ellipsis_at_cursor(text_run& r) {
-  unsigned char bytes[2];
-  return r.peek_ahead(bytes, 2) == 2 && bytes[1] == '.';
+  unsigned char scratch[2];
+  std::size_t n = 0;
+  const unsigned char* bytes = r.ahead(2, scratch, n);
+  return n == 2 && bytes[1] == '.';
 }
 
 long long drop_run(text_run& r, const byte_set& set) {
@@ -67,8 +70,9 @@ long long drop_run(text_run& r, const byte_set& set) {
 
 // Whether an ASCII digit follows, or + or - and then a digit: a number or a coordinate.
 bool number_follows(text_run& r) {
-  unsigned char bytes[2];
-  const std::size_t n = r.peek_ahead(bytes, 2);
+  unsigned char scratch[2];
+  std::size_t n = 0;
+  const unsigned char* bytes = r.ahead(2, scratch, n);
   if (n >= 1 && is_ascii_digit(bytes[0])) return true;
   return n == 2 && (bytes[0] == '+' || bytes[0] == '-') && is_ascii_digit(bytes[1]);
 }
@@ -86,8 +90,9 @@ void keep_ascii_mark(text_run& r, unsigned char c) {
 // After a full stop, TeX's own marks of an abbreviation: a tie or a space that is no sentence end
 // (Fig.~3, et al.~\cite{x}, E.\ Knuth, i.e.\@), or a command right after it (p.\pageref{x}).
 bool abbreviation_follows(text_run& r) {
-  unsigned char bytes[2];
-  const std::size_t n = r.peek_ahead(bytes, 2);
+  unsigned char scratch[2];
+  std::size_t n = 0;
+  const unsigned char* bytes = r.ahead(2, scratch, n);
   if (n >= 1 && bytes[0] == '~') return true;
   if (n < 2 || bytes[0] != '\\') return false;
   return bytes[1] == ' ' || bytes[1] == ',' || bytes[1] == '@' || is_ascii_letter(bytes[1]);
@@ -143,8 +148,10 @@ void handle_ascii_mark(text_run& r) {
   }
   if (after_word && next_is_alnum(r)) {
     // Between letters (D.E, e.g.) it is English; between digits (3.14) a number.
-    unsigned char next = 0;
-    if (r.peek_ahead(&next, 1) == 1 && is_ascii_letter(next)) {
+    unsigned char scratch = 0;
+    std::size_t n = 0;
+    const unsigned char* next = r.ahead(1, &scratch, n);
+    if (n == 1 && is_ascii_letter(*next)) {
       r.s.text_context = scanner::context::english;
     }
     keep_ascii_mark(r, c);
@@ -179,7 +186,10 @@ void take_character(text_run& r) {
   unsigned char bytes[4] = {};
   std::size_t size = 2;
   if (r.s.encoding == text_encoding::utf8) {
-    r.peek_ahead(bytes, 4);
+    unsigned char scratch[4] = {};
+    std::size_t n = 0;
+    const unsigned char* at = r.ahead(4, scratch, n);
+    std::memcpy(bytes, at, n);  // what is missing stays 0, which continues nothing
     size = utf8_sequence_length(bytes);
     if (size == 0) size = 1;
   }

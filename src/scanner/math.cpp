@@ -16,25 +16,22 @@ class inline_math {
   explicit inline_math(text_encoding encoding) : chars_(encoding) {}
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     for (std::size_t k = 0; k < size; ++k) {
-      const unsigned char c = bytes[k];
       switch (state_) {
         case state::first:
+          if (bytes[k] == LINE_FEED) return line_end(k);
+          display_ = bytes[k] == '$';
+          state_ = state::body;
+          break;
         case state::body:
-          if (c == LINE_FEED) {
-            at_line_end_ = true;
-            return k;
-          }
-          if (state_ == state::first) {
-            display_ = c == '$';
-            state_ = state::body;
-            break;
-          }
-          if (c != '$') break;
+          // The bytes of a formula up to the next dollar sign or line feed, at once.
+          while (k < size && bytes[k] != '$' && bytes[k] != LINE_FEED) ++k;
+          if (k == size) return size;
+          if (bytes[k] == LINE_FEED) return line_end(k);
           if (!display_) return finish(k);
           state_ = state::after;
           break;
         case state::after:
-          chars_.second_byte(c);
+          chars_.second_byte(bytes[k]);
           if (!chars_.within()) return finish(k);
           state_ = state::second;
           break;
@@ -56,6 +53,10 @@ class inline_math {
   std::size_t finish(std::size_t k) {
     done_ = true;
     return k + 1;
+  }
+  std::size_t line_end(std::size_t k) {
+    at_line_end_ = true;
+    return k;
   }
 
   whole_characters chars_;

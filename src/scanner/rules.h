@@ -77,9 +77,26 @@ class text_run {
     if (room() < UNIT_ROOM) renew_room();
     *o++ = c;
   }
-  void put_mark(mark m);
+  void put_mark(mark m) {
+    if (room() < UNIT_ROOM) renew_room();
+    const encoded_mark& bytes = mark_bytes(s.encoding, m);
+    for (std::size_t k = 0; k < bytes.size; ++k) *o++ = bytes.bytes[k];
+  }
   void put_spaces(long long count);
-  void copy(const unsigned char* bytes, std::size_t count);
+  void copy(const unsigned char* bytes, std::size_t count) {
+    constexpr std::size_t FEW = 16;  // a command or a formula: not worth a call
+    if (count <= FEW && 2 * FEW <= room()) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (bytes[k] == LINE_FEED) {
+          o = out.store_line_feed(o);
+        } else {
+          *o++ = bytes[k];
+        }
+      }
+      return;
+    }
+    copy_many(bytes, count);
+  }
   void renew_room() {
     out.stored_up_to(o);
     open_output();
@@ -133,8 +150,15 @@ class text_run {
   }
 
   // Up to `count` (at most 4) bytes from the cursor on, left where they are; fewer only at the
-  // end of the input.
-  std::size_t peek_ahead(unsigned char* into, std::size_t count);
+  // end of the input. They are at hand, or gathered in `scratch`.
+  const unsigned char* ahead(std::size_t count, unsigned char* scratch, std::size_t& got) {
+    if (left() >= count) {
+      got = count;
+      return here();
+    }
+    got = gather_ahead(scratch, count);
+    return scratch;
+  }
 
   // The bytes at hand are all taken: hands over what is written and reads on. False at the end
   // of the input.
@@ -159,6 +183,9 @@ class text_run {
   }
 
  private:
+  void copy_many(const unsigned char* bytes, std::size_t count);
+  std::size_t gather_ahead(unsigned char* into, std::size_t count);
+
   void open_input() {
     p = in.peek(size);
     i = 0;
@@ -310,6 +337,7 @@ enum class command_role {
 inline constexpr int argument_groups_all = -1;
 struct command_kind {
   command_role role;
+  const char* keyword = nullptr;            // its name, where what it does after needs it
   int copied_braces = argument_groups_all;  // groups: a brace group after these is text
   bool coordinates = false;                 // groups: (x,y) is one too
   bool declares_verbatim = false;           // its first group declares verbatim material (thorough)
@@ -342,7 +370,6 @@ void emit_mark(text_run& r, mark as_read);
 // Verbatim material (keep_verbatim): the environment `name` is one (from the table or declared
 // in the document), or empty.
 std::string_view verbatim_environment(const scanner& s, std::string_view name);
-bool is_verbatim_command(std::string_view name);
 // After a command that declares verbatim material, with its first brace group: a verbatim
 // environment (\lstnewenvironment{NAME}, \newminted{LANG} for LANGcode), or a character that
 // delimits verbatim text (\MakeShortVerb{\|}, undone by \DeleteShortVerb{\|}).

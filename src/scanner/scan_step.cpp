@@ -291,12 +291,6 @@ void convert(scanner& s, input_stream& in, output_stream& out) {
   }
 }
 
-void text_run::put_mark(mark m) {
-  if (room() < UNIT_ROOM) renew_room();
-  const encoded_mark& bytes = mark_bytes(s.encoding, m);
-  for (std::size_t k = 0; k < bytes.size; ++k) *o++ = bytes.bytes[k];
-}
-
 void text_run::put_spaces(long long count) {
   if (count < static_cast<long long>(UNIT_ROOM)) {
     if (room() < UNIT_ROOM) renew_room();
@@ -312,7 +306,7 @@ void text_run::put_spaces(long long count) {
   }
 }
 
-void text_run::copy(const unsigned char* bytes, std::size_t count) {
+void text_run::copy_many(const unsigned char* bytes, std::size_t count) {
   if (2 * count <= room()) {
     o = out.store(o, bytes, count);
     return;
@@ -341,11 +335,7 @@ struct collector {
 
 }  // namespace
 
-std::size_t text_run::peek_ahead(unsigned char* into, std::size_t count) {
-  if (left() >= count) {
-    std::memcpy(into, here(), count);
-    return count;
-  }
+std::size_t text_run::gather_ahead(unsigned char* into, std::size_t count) {
   collector bytes{into, count};
   return static_cast<std::size_t>(look(bytes));
 }

@@ -14,7 +14,6 @@ constexpr keyword_table verbatim_environments{{"verbatim", "verbatim*", "Verbati
                                                "BVerbatim", "LVerbatim", "lstlisting", "minted",
                                                "comment", nullptr}};
 
-constexpr keyword_table verbatim_commands{{"verb", "lstinline", nullptr}};
 
 // From the end of \begin{NAME} up to and including the exact text \end{NAME}. The text to find
 // begins with its only backslash, so a failed partial match can only start again at a backslash.
@@ -140,8 +139,6 @@ std::string_view verbatim_environment(const scanner& s, std::string_view name) {
   }
   return {};
 }
-
-bool is_verbatim_command(std::string_view name) { return verbatim_commands.has(name); }
 
 void declare_verbatim(scanner& s, std::string_view command, std::string_view first_group) {
   if (first_group.empty()) return;

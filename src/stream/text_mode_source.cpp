@@ -40,6 +40,11 @@ std::ptrdiff_t text_mode_source::read(unsigned char* into, std::size_t size) {
     n += plain;
     stored_.skip(plain);
     if (plain < limit) {
+      if (p[plain] == CARRIAGE_RETURN && plain + 1 < avail && p[plain + 1] == LINE_FEED) {
+        into[n++] = LINE_FEED;  // the common case, whole at hand
+        stored_.skip(2);
+        continue;
+      }
       const int c = translate_special();
       if (c == END_OF_INPUT) break;
       into[n++] = static_cast<unsigned char>(c);
