@@ -1,7 +1,6 @@
 // What the scanner knows of commands and environments by name: one table of the commands, and
 // what a command does with what follows its name.
 #include <array>
-#include <cstring>
 
 #include "scanner/rules.h"
 
@@ -39,71 +38,190 @@ struct known_command {
 };
 
 constexpr known_command COMMANDS[] = {
-    {"begin", BEGIN}, {"end", END},
+    {"begin", BEGIN},
+    {"end", END},
     // delimiters
-    {"left", DELIMITER}, {"right", DELIMITER}, {"middle", DELIMITER}, {"big", DELIMITER},
-    {"Big", DELIMITER}, {"bigg", DELIMITER}, {"Bigg", DELIMITER}, {"bigl", DELIMITER},
-    {"bigr", DELIMITER}, {"bigm", DELIMITER}, {"Bigl", DELIMITER}, {"Bigr", DELIMITER},
-    {"Bigm", DELIMITER}, {"biggl", DELIMITER}, {"biggr", DELIMITER}, {"biggm", DELIMITER},
-    {"Biggl", DELIMITER}, {"Biggr", DELIMITER}, {"Biggm", DELIMITER},
+    {"left", DELIMITER},
+    {"right", DELIMITER},
+    {"middle", DELIMITER},
+    {"big", DELIMITER},
+    {"Big", DELIMITER},
+    {"bigg", DELIMITER},
+    {"Bigg", DELIMITER},
+    {"bigl", DELIMITER},
+    {"bigr", DELIMITER},
+    {"bigm", DELIMITER},
+    {"Bigl", DELIMITER},
+    {"Bigr", DELIMITER},
+    {"Bigm", DELIMITER},
+    {"biggl", DELIMITER},
+    {"biggr", DELIMITER},
+    {"biggm", DELIMITER},
+    {"Biggl", DELIMITER},
+    {"Biggr", DELIMITER},
+    {"Biggm", DELIMITER},
     // definitions
-    {"def", DEFINITION}, {"gdef", DEFINITION}, {"edef", DEFINITION}, {"xdef", DEFINITION},
+    {"def", DEFINITION},
+    {"gdef", DEFINITION},
+    {"edef", DEFINITION},
+    {"xdef", DEFINITION},
     {"let", DEFINITION},
     // code
-    {"verb", VERBATIM}, {"lstinline", VERBATIM},
+    {"verb", VERBATIM},
+    {"lstinline", VERBATIM},
     // box and font commands: their argument is text
-    {"mbox", TEXT}, {"hbox", TEXT}, {"vbox", TEXT}, {"pbox", TEXT}, {"textmc", TEXT},
-    {"textgt", TEXT}, {"textbf", TEXT}, {"textsf", TEXT}, {"texttt", TEXT}, {"textmd", TEXT},
-    {"textit", TEXT}, {"textsl", TEXT}, {"textsc", TEXT},
+    {"mbox", TEXT},
+    {"hbox", TEXT},
+    {"vbox", TEXT},
+    {"pbox", TEXT},
+    {"textmc", TEXT},
+    {"textgt", TEXT},
+    {"textbf", TEXT},
+    {"textsf", TEXT},
+    {"texttt", TEXT},
+    {"textmd", TEXT},
+    {"textit", TEXT},
+    {"textsl", TEXT},
+    {"textsc", TEXT},
     // the picture environment
-    {"put", PICTURE | LAST_TEXT, 0}, {"multiput", PICTURE | LAST_TEXT, 1},
-    {"makebox", PICTURE | LAST_TEXT, 0}, {"framebox", PICTURE | LAST_TEXT, 0},
-    {"dashbox", PICTURE | LAST_TEXT, 1}, {"savebox", PICTURE | LAST_TEXT, 1},
-    {"line", PICTURE | NAMES}, {"vector", PICTURE | NAMES}, {"oval", PICTURE | NAMES},
-    {"qbezier", PICTURE | NAMES}, {"bezier", PICTURE | NAMES},
+    {"put", PICTURE | LAST_TEXT, 0},
+    {"multiput", PICTURE | LAST_TEXT, 1},
+    {"makebox", PICTURE | LAST_TEXT, 0},
+    {"framebox", PICTURE | LAST_TEXT, 0},
+    {"dashbox", PICTURE | LAST_TEXT, 1},
+    {"savebox", PICTURE | LAST_TEXT, 1},
+    {"line", PICTURE | NAMES},
+    {"vector", PICTURE | NAMES},
+    {"oval", PICTURE | NAMES},
+    {"qbezier", PICTURE | NAMES},
+    {"bezier", PICTURE | NAMES},
     // With thorough: labels, references and citations ...
-    {"label", NAMES}, {"ref", NAMES}, {"pageref", NAMES}, {"eqref", NAMES}, {"autoref", NAMES},
-    {"Autoref", NAMES}, {"cref", NAMES}, {"Cref", NAMES}, {"crefrange", NAMES},
-    {"nameref", NAMES}, {"vref", NAMES}, {"vpageref", NAMES}, {"cite", NAMES}, {"citep", NAMES},
-    {"citet", NAMES}, {"citealp", NAMES}, {"citealt", NAMES}, {"citeauthor", NAMES},
-    {"citeyear", NAMES}, {"citeyearpar", NAMES}, {"citenum", NAMES}, {"Citep", NAMES},
-    {"Citet", NAMES}, {"Citealp", NAMES}, {"Citealt", NAMES}, {"Citeauthor", NAMES},
-    {"parencite", NAMES}, {"Parencite", NAMES}, {"textcite", NAMES}, {"Textcite", NAMES},
-    {"autocite", NAMES}, {"Autocite", NAMES}, {"footcite", NAMES}, {"smartcite", NAMES},
-    {"supercite", NAMES}, {"fullcite", NAMES}, {"citetitle", NAMES}, {"cites", NAMES},
-    {"nocite", NAMES}, {"bibitem", NAMES},
+    {"label", NAMES},
+    {"ref", NAMES},
+    {"pageref", NAMES},
+    {"eqref", NAMES},
+    {"autoref", NAMES},
+    {"Autoref", NAMES},
+    {"cref", NAMES},
+    {"Cref", NAMES},
+    {"crefrange", NAMES},
+    {"nameref", NAMES},
+    {"vref", NAMES},
+    {"vpageref", NAMES},
+    {"cite", NAMES},
+    {"citep", NAMES},
+    {"citet", NAMES},
+    {"citealp", NAMES},
+    {"citealt", NAMES},
+    {"citeauthor", NAMES},
+    {"citeyear", NAMES},
+    {"citeyearpar", NAMES},
+    {"citenum", NAMES},
+    {"Citep", NAMES},
+    {"Citet", NAMES},
+    {"Citealp", NAMES},
+    {"Citealt", NAMES},
+    {"Citeauthor", NAMES},
+    {"parencite", NAMES},
+    {"Parencite", NAMES},
+    {"textcite", NAMES},
+    {"Textcite", NAMES},
+    {"autocite", NAMES},
+    {"Autocite", NAMES},
+    {"footcite", NAMES},
+    {"smartcite", NAMES},
+    {"supercite", NAMES},
+    {"fullcite", NAMES},
+    {"citetitle", NAMES},
+    {"cites", NAMES},
+    {"nocite", NAMES},
+    {"bibitem", NAMES},
     // ... files and packages ...
-    {"input", NAMES}, {"include", NAMES}, {"includeonly", NAMES}, {"includegraphics", NAMES},
-    {"includepdf", NAMES}, {"graphicspath", NAMES}, {"bibliography", NAMES},
-    {"bibliographystyle", NAMES}, {"addbibresource", NAMES}, {"usepackage", NAMES},
-    {"RequirePackage", NAMES}, {"documentclass", NAMES}, {"documentstyle", NAMES},
-    {"LoadClass", NAMES}, {"lstinputlisting", NAMES}, {"inputminted", NAMES},
-    {"verbatiminput", NAMES}, {"url", NAMES}, {"path", NAMES},
+    {"input", NAMES},
+    {"include", NAMES},
+    {"includeonly", NAMES},
+    {"includegraphics", NAMES},
+    {"includepdf", NAMES},
+    {"graphicspath", NAMES},
+    {"bibliography", NAMES},
+    {"bibliographystyle", NAMES},
+    {"addbibresource", NAMES},
+    {"usepackage", NAMES},
+    {"RequirePackage", NAMES},
+    {"documentclass", NAMES},
+    {"documentstyle", NAMES},
+    {"LoadClass", NAMES},
+    {"lstinputlisting", NAMES},
+    {"inputminted", NAMES},
+    {"verbatiminput", NAMES},
+    {"url", NAMES},
+    {"path", NAMES},
     // ... definitions ...
-    {"newcommand", NAMES}, {"renewcommand", NAMES}, {"providecommand", NAMES},
-    {"DeclareRobustCommand", NAMES}, {"newenvironment", NAMES}, {"renewenvironment", NAMES},
-    {"newtheorem", NAMES}, {"DeclareMathOperator", NAMES}, {"newcolumntype", NAMES},
-    {"newif", NAMES}, {"newsavebox", NAMES}, {"lstnewenvironment", NAMES | DECLARES},
-    {"DefineVerbatimEnvironment", NAMES | DECLARES}, {"newtcblisting", NAMES | DECLARES},
-    {"newminted", NAMES | DECLARES}, {"MakeShortVerb", NAMES | DECLARES},
+    {"newcommand", NAMES},
+    {"renewcommand", NAMES},
+    {"providecommand", NAMES},
+    {"DeclareRobustCommand", NAMES},
+    {"newenvironment", NAMES},
+    {"renewenvironment", NAMES},
+    {"newtheorem", NAMES},
+    {"DeclareMathOperator", NAMES},
+    {"newcolumntype", NAMES},
+    {"newif", NAMES},
+    {"newsavebox", NAMES},
+    {"lstnewenvironment", NAMES | DECLARES},
+    {"DefineVerbatimEnvironment", NAMES | DECLARES},
+    {"newtcblisting", NAMES | DECLARES},
+    {"newminted", NAMES | DECLARES},
+    {"MakeShortVerb", NAMES | DECLARES},
     {"DeleteShortVerb", NAMES | DECLARES},
     // ... lengths and counters ...
-    {"setlength", NAMES}, {"addtolength", NAMES}, {"settowidth", NAMES},
-    {"settoheight", NAMES}, {"settodepth", NAMES}, {"newlength", NAMES}, {"hspace", NAMES},
-    {"vspace", NAMES}, {"rule", NAMES}, {"setcounter", NAMES}, {"addtocounter", NAMES},
-    {"stepcounter", NAMES}, {"refstepcounter", NAMES}, {"newcounter", NAMES}, {"value", NAMES},
-    {"fontsize", NAMES}, {"linespread", NAMES},
+    {"setlength", NAMES},
+    {"addtolength", NAMES},
+    {"settowidth", NAMES},
+    {"settoheight", NAMES},
+    {"settodepth", NAMES},
+    {"newlength", NAMES},
+    {"hspace", NAMES},
+    {"vspace", NAMES},
+    {"rule", NAMES},
+    {"setcounter", NAMES},
+    {"addtocounter", NAMES},
+    {"stepcounter", NAMES},
+    {"refstepcounter", NAMES},
+    {"newcounter", NAMES},
+    {"value", NAMES},
+    {"fontsize", NAMES},
+    {"linespread", NAMES},
     // ... style settings and colours.
-    {"pagestyle", NAMES}, {"thispagestyle", NAMES}, {"pagenumbering", NAMES}, {"lstset", NAMES},
-    {"hypersetup", NAMES}, {"definecolor", NAMES}, {"colorlet", NAMES}, {"color", NAMES},
-    {"pagecolor", NAMES}, {"geometry", NAMES}, {"setlist", NAMES}, {"hyphenation", NAMES},
+    {"pagestyle", NAMES},
+    {"thispagestyle", NAMES},
+    {"pagenumbering", NAMES},
+    {"lstset", NAMES},
+    {"hypersetup", NAMES},
+    {"definecolor", NAMES},
+    {"colorlet", NAMES},
+    {"color", NAMES},
+    {"pagecolor", NAMES},
+    {"geometry", NAMES},
+    {"setlist", NAMES},
+    {"hyphenation", NAMES},
     {"ensuremath", NAMES},
     // With thorough: only the last brace group is text, after these many.
-    {"textcolor", LAST_TEXT, 1}, {"colorbox", LAST_TEXT, 1}, {"fcolorbox", LAST_TEXT, 2},
-    {"href", LAST_TEXT, 1}, {"hyperref", LAST_TEXT, 0}, {"hyperlink", LAST_TEXT, 1},
-    {"parbox", LAST_TEXT, 1}, {"multicolumn", LAST_TEXT, 2}, {"multirow", LAST_TEXT, 2},
-    {"raisebox", LAST_TEXT, 1}, {"sbox", LAST_TEXT, 1}, {"resizebox", LAST_TEXT, 2},
-    {"scalebox", LAST_TEXT, 1}, {"rotatebox", LAST_TEXT, 1}, {"foreignlanguage", LAST_TEXT, 1},
+    {"textcolor", LAST_TEXT, 1},
+    {"colorbox", LAST_TEXT, 1},
+    {"fcolorbox", LAST_TEXT, 2},
+    {"href", LAST_TEXT, 1},
+    {"hyperref", LAST_TEXT, 0},
+    {"hyperlink", LAST_TEXT, 1},
+    {"parbox", LAST_TEXT, 1},
+    {"multicolumn", LAST_TEXT, 2},
+    {"multirow", LAST_TEXT, 2},
+    {"raisebox", LAST_TEXT, 1},
+    {"sbox", LAST_TEXT, 1},
+    {"resizebox", LAST_TEXT, 2},
+    {"scalebox", LAST_TEXT, 1},
+    {"rotatebox", LAST_TEXT, 1},
+    {"foreignlanguage", LAST_TEXT, 1},
 };
 constexpr std::size_t COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
 
@@ -140,14 +258,20 @@ constexpr command_index make_index() {
 }
 constexpr command_index COMMAND_INDEX = make_index();
 
+// Names are short: a loop costs less than a call.
+bool same_bytes(const char* entry, std::string_view name) {
+  for (std::size_t k = 1; k < name.size(); ++k) {  // the first byte chose the bucket
+    if (entry[k] != name[k]) return false;
+  }
+  return true;
+}
+
 const known_command* find_command(std::string_view name) {
   if (name.empty()) return nullptr;
   const auto c = static_cast<unsigned char>(name[0]);
   for (std::size_t k = COMMAND_INDEX.first[c]; k < COMMAND_INDEX.first[c + 1u]; ++k) {
     const command_index::entry& e = COMMAND_INDEX.sorted[k];
-    if (e.length == name.size() && std::memcmp(e.command->name, name.data(), e.length) == 0) {
-      return e.command;
-    }
+    if (e.length == name.size() && same_bytes(e.command->name, name)) return e.command;
   }
   return nullptr;
 }
@@ -163,9 +287,7 @@ bool is_extra_text_command(const scanner& s, std::string_view name) {
 
 bool is_math_environment(std::string_view name) { return math_environments.has(name); }
 
-bool has_coordinates(std::string_view environment) {
-  return picture_environments.has(environment);
-}
+bool has_coordinates(std::string_view environment) { return picture_environments.has(environment); }
 
 command_kind kind_of(const scanner& s, std::string_view name) {
   const known_command* known = find_command(name);

@@ -211,28 +211,62 @@ std::size_t character_length(text_encoding encoding, const unsigned char* bytes,
   return wanted;
 }
 
-void handle_control_sequence(text_run& r) {
-  r.s.after_construct();
-  control_sequence cs(r.s);
-  if (!r.take_copied(cs)) return;  // the input ended inside it
+namespace {
+
+// Whether what a control sequence taken whole does needs more of the input: a verbatim argument
+// or body, the arguments of an environment, a declaration.
+bool needs_input(const control_sequence& cs) {
+  if (cs.character() >= 0) return false;
+  switch (cs.kind().role) {
+    case command_role::verbatim: return true;
+    case command_role::begin: return !is_math_environment(cs.environment());
+    case command_role::groups: return cs.kind().declares_verbatim;
+    default: return false;
+  }
+}
+
+// What a control sequence taken whole that needs no more input does: it stands between text
+// units, and may switch math on or off.
+void take_effect(scanner& s, const control_sequence& cs) {
+  s.after_construct();
   if (cs.character() >= 0) {
-    if (is_math_opener(cs.character())) r.s.in_math = true;
-    if (is_math_closer(cs.character())) r.s.in_math = false;
+    if (is_math_opener(cs.character())) s.in_math = true;
+    if (is_math_closer(cs.character())) s.in_math = false;
     return;
   }
+  const command_role role = cs.kind().role;
+  if ((role == command_role::begin || role == command_role::end) &&
+      is_math_environment(cs.environment())) {
+    s.in_math = role == command_role::begin;
+  }
+}
+
+}  // namespace
+
+void handle_control_sequence(text_run& r) {
+  control_sequence cs(r.s);
+  if (!r.take_copied(cs)) {  // the input ended inside it
+    r.s.after_construct();
+    return;
+  }
+  if (!needs_input(cs)) {
+    take_effect(r.s, cs);
+    return;
+  }
+  r.s.after_construct();
   switch (cs.kind().role) {
     case command_role::verbatim: copy_verbatim_argument(r, cs.kind().keyword); break;
     case command_role::begin: begin_environment(r, cs.environment()); break;
-    case command_role::end:
-      if (is_math_environment(cs.environment())) r.s.in_math = false;
-      break;
-    case command_role::groups:
-      if (cs.kind().declares_verbatim) {
-        declare_verbatim(r.s, cs.kind().keyword, cs.first_brace_group());
-      }
-      break;
-    default: break;
+    default: declare_verbatim(r.s, cs.kind().keyword, cs.first_brace_group()); break;
   }
+}
+
+std::size_t control_sequence_at_hand(scanner& s, const unsigned char* bytes, std::size_t size) {
+  control_sequence cs(s);
+  const std::size_t length = cs.feed(bytes, size);
+  if (!cs.done() || needs_input(cs)) return 0;
+  take_effect(s, cs);
+  return length;
 }
 
 }  // namespace tenmaru

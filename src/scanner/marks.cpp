@@ -1,5 +1,7 @@
 // Sentence marks: the ASCII comma and full stop against the ones inside numbers and words, the
 // marks written in the style, the blanks dropped around them, and multi-byte characters.
+#include <algorithm>
+
 #include "scanner/rules.h"
 
 namespace tenmaru {
@@ -18,46 +20,13 @@ constexpr byte_set SPACES = make_set(" ");
 constexpr byte_set BLANKS_AFTER_MARK = make_set(" \t");
 constexpr byte_set FULL_STOPS = make_set(".");
 
-// Looks past spaces, tabs and line feeds: whether the first other byte is an ASCII letter or
-// digit (no at the end of the input).
-struct alnum_ahead {
-  int feed(const unsigned char* bytes, std::size_t size) {
-    for (std::size_t k = 0; k < size; ++k) {
-      const unsigned char c = bytes[k];
-      if (c != SPACE && c != LINE_FEED && c != TAB) return is_ascii_alnum(c) ? 1 : 0;
-    }
-    return UNDECIDED;
-  }
-  int at_end() { return 0; }
-};
-
-bool next_is_alnum(text_run& r) {
-  alnum_ahead ahead;
-  return r.look(ahead) == 1;
-}
-
-// The mark that begins at the cursor, or -1: what decides whether a blank run before it goes.
-// With keep_ellipsis a run of full stops is no mark.
+// The mark at the cursor, as it decides whether a blank run before it goes.
 int mark_at_cursor(text_run& r) {
   unsigned char scratch[3];
-  const std::size_t mark_size = mark_bytes(r.s.encoding, mark::ideographic_comma).size;
   std::size_t n = 0;
-  const unsigned char* bytes = r.ahead(mark_size, scratch, n);
-  if (n == 0) return -1;
-  if (bytes[0] == ',') return static_cast<int>(mark::ascii_comma);
-  if (bytes[0] == '.') {
-    const bool ellipsis = r.s.keep_ellipsis && n >= 2 && bytes[1] == '.';
-    return ellipsis ? -1 : static_cast<int>(mark::ascii_full_stop);
-  }
-  return n < mark_size ? -1 : find_mark(r.s.encoding, bytes, mark_size);
-}
-
-// With keep_ellipsis: whether the full stop at the cursor begins a run of two or more.
-bool ellipsis_at_cursor(text_run& r) {
-  unsigned char scratch[2];
-  std::size_t n = 0;
-  const unsigned char* bytes = r.ahead(2, scratch, n);
-  return n == 2 && bytes[1] == '.';
+  const unsigned char* bytes =
+      r.ahead(mark_bytes(r.s.encoding, mark::ideographic_comma).size, scratch, n);
+  return mark_beginning(r.s, bytes, n, true);
 }
 
 long long drop_run(text_run& r, const byte_set& set) {
@@ -68,51 +37,66 @@ long long drop_run(text_run& r, const byte_set& set) {
   return count;
 }
 
-// Whether an ASCII digit follows, or + or - and then a digit: a number or a coordinate.
-bool number_follows(text_run& r) {
-  unsigned char scratch[2];
-  std::size_t n = 0;
-  const unsigned char* bytes = r.ahead(2, scratch, n);
-  if (n >= 1 && is_ascii_digit(bytes[0])) return true;
-  return n == 2 && (bytes[0] == '+' || bytes[0] == '-') && is_ascii_digit(bytes[1]);
-}
-
 void tell_replaced(text_run& r, mark as_read, mark to) {
   if (r.s.changes == nullptr || to == as_read) return;
   r.tell([&](change_listener& l, output_stream& out) { l.mark_replaced(out, as_read, to); });
 }
 
-void keep_ascii_mark(text_run& r, unsigned char c) {
-  r.put(c);
-  r.s.last_unit = scanner::unit::other;
-}
-
-// After a full stop, TeX's own marks of an abbreviation: a tie or a space that is no sentence end
-// (Fig.~3, et al.~\cite{x}, E.\ Knuth, i.e.\@), or a command right after it (p.\pageref{x}).
-bool abbreviation_follows(text_run& r) {
+// What follows an ASCII comma or full stop, gathered as far as its fate asks.
+after_ascii_mark what_follows(text_run& r) {
+  after_ascii_mark after;
   unsigned char scratch[2];
-  std::size_t n = 0;
-  const unsigned char* bytes = r.ahead(2, scratch, n);
-  if (n >= 1 && bytes[0] == '~') return true;
-  if (n < 2 || bytes[0] != '\\') return false;
-  return bytes[1] == ' ' || bytes[1] == ',' || bytes[1] == '@' || is_ascii_letter(bytes[1]);
-}
-
-// With thorough: whether an ASCII comma or full stop stands in Japanese text, which the text
-// before it says (looking past blanks, commands, math and brackets): Japanese, or a single word
-// of ASCII letters or digits right after Japanese (これはPython.) that no abbreviation mark
-// follows. English text, and a mark with nothing before it, are left as they are.
-bool in_japanese_context(text_run& r, unsigned char c) {
-  switch (r.s.text_context) {
-    case scanner::context::japanese: return true;
-    case scanner::context::word:
-    case scanner::context::after_word: return c != '.' || !abbreviation_follows(r);
-    case scanner::context::english: return false;
+  const unsigned char* bytes = r.ahead(2, scratch, after.got);
+  std::copy(bytes, bytes + after.got, after.next);
+  if (r.s.after_word()) {
+    alnum_ahead ahead;
+    after.alnum_after_blanks = r.look(ahead) == 1;
   }
-  return false;
+  return after;
 }
 
 }  // namespace
+
+// An ASCII comma or full stop is part of the text between an ASCII letter or digit and another
+// (1,000 3.14 Fig. 3), and before a number unless Japanese stands before it (\kern.25zw,
+// (0,-6), but 増加し,3年); with thorough, in English (e.g., Fig.~3, This is a pen.) too. Every
+// other one is a sentence mark.
+ascii_fate fate_of_ascii_mark(const scanner& s, unsigned char c, const after_ascii_mark& after) {
+  const unsigned char* next = after.next;
+  const std::size_t got = after.got;
+  if (c == '.' && s.keep_ellipsis && got >= 1 && next[0] == '.') return ascii_fate::ellipsis;
+  const bool number = (got >= 1 && is_ascii_digit(next[0])) ||
+                      (got == 2 && (next[0] == '+' || next[0] == '-') && is_ascii_digit(next[1]));
+  if (number && !s.after_japanese()) return ascii_fate::keep;
+  if (s.after_word() && after.alnum_after_blanks) {
+    // Between letters (D.E, e.g.) it is English; between digits (3.14) a number.
+    return got >= 1 && is_ascii_letter(next[0]) ? ascii_fate::keep_in_english : ascii_fate::keep;
+  }
+  if (!s.thorough) return ascii_fate::convert;
+  // Thorough: a sentence mark only in Japanese text, which the text before it says: Japanese,
+  // or a single word of ASCII letters or digits right after it (これはPython.) that no mark of
+  // an abbreviation follows: a tie or a space that is no sentence end (Fig.~3, E.\ Knuth,
+  // i.e.\@), or a command right after it (p.\pageref{x}).
+  switch (s.text_context) {
+    case scanner::context::japanese: return ascii_fate::convert;
+    case scanner::context::word:
+    case scanner::context::after_word: {
+      const bool abbreviation =
+          c == '.' && got >= 1 &&
+          (next[0] == '~' ||
+           (got == 2 && next[0] == '\\' &&
+            (next[1] == ' ' || next[1] == ',' || next[1] == '@' || is_ascii_letter(next[1]))));
+      return abbreviation ? ascii_fate::keep_in_english : ascii_fate::convert;
+    }
+    case scanner::context::english: break;
+  }
+  return ascii_fate::keep_in_english;
+}
+
+void take_fate(scanner& s, ascii_fate fate) {
+  s.last_unit = scanner::unit::other;
+  if (fate != ascii_fate::keep) s.text_context = scanner::context::english;
+}
 
 void emit_mark(text_run& r, mark as_read) {
   r.s.text_context = scanner::context::japanese;
@@ -127,42 +111,23 @@ void emit_mark(text_run& r, mark as_read) {
   }
 }
 
-// An ASCII comma or full stop is part of the text between an ASCII letter or digit and another
-// (1,000 3.14 Fig. 3), and before a number unless Japanese stands before it (\kern.25zw,
-// (0,-6), but 増加し,3年); every other one is a sentence mark.
 void handle_ascii_mark(text_run& r) {
   const unsigned char c = *r.here();
-  if (c == '.' && r.s.keep_ellipsis && ellipsis_at_cursor(r)) {
-    byte_run dots(FULL_STOPS);
-    r.take_copied(dots);
-    r.s.last_unit = scanner::unit::other;
-    r.s.text_context = scanner::context::english;
-    return;
-  }
-  const bool after_word = r.s.after_word();
-  const bool after_japanese = r.s.after_japanese();
   ++r.i;
-  if (!after_japanese && number_follows(r)) {
-    keep_ascii_mark(r, c);
-    return;
-  }
-  if (after_word && next_is_alnum(r)) {
-    // Between letters (D.E, e.g.) it is English; between digits (3.14) a number.
-    unsigned char scratch = 0;
-    std::size_t n = 0;
-    const unsigned char* next = r.ahead(1, &scratch, n);
-    if (n == 1 && is_ascii_letter(*next)) {
-      r.s.text_context = scanner::context::english;
+  const ascii_fate fate = fate_of_ascii_mark(r.s, c, what_follows(r));
+  switch (fate) {
+    case ascii_fate::ellipsis: {
+      --r.i;
+      byte_run dots(FULL_STOPS);
+      r.take_copied(dots);
+      break;
     }
-    keep_ascii_mark(r, c);
-    return;
+    case ascii_fate::convert:
+      emit_mark(r, c == ',' ? mark::ascii_comma : mark::ascii_full_stop);
+      return;
+    default: r.put(c); break;
   }
-  if (r.s.thorough && !in_japanese_context(r, c)) {
-    r.s.text_context = scanner::context::english;
-    keep_ascii_mark(r, c);
-    return;
-  }
-  emit_mark(r, c == ',' ? mark::ascii_comma : mark::ascii_full_stop);
+  take_fate(r.s, fate);
 }
 
 // Spaces before a comma or full stop are dropped, whatever stands before them: the spaces in
@@ -170,7 +135,7 @@ void handle_ascii_mark(text_run& r) {
 void handle_blank_run(text_run& r) {
   r.s.word_ends();
   const long long spaces = drop_run(r, SPACES);
-  const int next = mark_at_cursor(r);
+  const int next = mark_at_cursor(r);  // (never undecided: the end of the input is known)
   if (next < 0) {
     r.put_spaces(spaces);
   } else if (r.s.changes != nullptr) {

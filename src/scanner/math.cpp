@@ -102,6 +102,14 @@ void copy_inline_math(text_run& r) {
   }
 }
 
+std::size_t inline_math_at_hand(scanner& s, const unsigned char* bytes, std::size_t size) {
+  inline_math math(s.encoding);
+  const std::size_t length = math.feed(bytes + 1, size - 1);
+  if (!math.done() || math.at_line_end()) return 0;
+  s.after_construct();
+  return 1 + length;
+}
+
 void handle_math_line_end(text_run& r) {
   if (empty_line_at_cursor(r)) r.s.in_math = false;
   r.copy(r.here(), 1);

@@ -84,15 +84,8 @@ class text_run {
   }
   void put_spaces(long long count);
   void copy(const unsigned char* bytes, std::size_t count) {
-    constexpr std::size_t FEW = 16;  // a command or a formula: not worth a call
-    if (count <= FEW && 2 * FEW <= room()) {
-      for (std::size_t k = 0; k < count; ++k) {
-        if (bytes[k] == LINE_FEED) {
-          o = out.store_line_feed(o);
-        } else {
-          *o++ = bytes[k];
-        }
-      }
+    if (2 * count <= room()) {
+      o = out.store(o, bytes, count);
       return;
     }
     copy_many(bytes, count);
@@ -354,18 +347,71 @@ std::size_t character_length(text_encoding encoding, const unsigned char* bytes,
 
 // The handlers: each takes the construct that begins at the cursor.
 void handle_control_sequence(text_run& r);  // at a backslash
-void copy_inline_math(text_run& r);         // at a dollar sign
-void handle_blank_run(text_run& r);         // at a space
-void handle_ascii_mark(text_run& r);        // at an ASCII comma or full stop in text
-void take_character(text_run& r);           // at a multi-byte character the fast loop left
-void begin_comment(text_run& r);            // at a percent sign in running text
-void end_comment(text_run& r);              // at the line feed that ends it
-void copy_math_comment(text_run& r);        // at a percent sign in math
-void handle_math_line_end(text_run& r);     // at a line feed in math
+// The fast loop's way for the most common case: the control sequence at `bytes` (its
+// backslash), when its bytes are all among the `size` given and what it does needs no more of
+// the input. Returns its length, with its effect on the scanner taken, or 0 (nothing taken).
+std::size_t control_sequence_at_hand(scanner& s, const unsigned char* bytes, std::size_t size);
+void copy_inline_math(text_run& r);  // at a dollar sign
+// The same for math between dollar signs that ends among the bytes at hand on its first line.
+std::size_t inline_math_at_hand(scanner& s, const unsigned char* bytes, std::size_t size);
+void handle_blank_run(text_run& r);      // at a space
+void handle_ascii_mark(text_run& r);     // at an ASCII comma or full stop in text
+void take_character(text_run& r);        // at a multi-byte character the fast loop left
+void begin_comment(text_run& r);         // at a percent sign in running text
+void end_comment(text_run& r);           // at the line feed that ends it
+void copy_math_comment(text_run& r);     // at a percent sign in math
+void handle_math_line_end(text_run& r);  // at a line feed in math
 
 // Writes the mark of the style in place of `as_read` (taken already) and drops the blanks after
 // it.
 void emit_mark(text_run& r, mark as_read);
+
+// The rules of the marks, on the bytes they ask for, for the handlers and the fast loop alike.
+// The mark that the `size` bytes at `bytes` begin with, which decides whether a blank run before
+// it is dropped: a mark, -1 for none, or UNDECIDED_MARK when more bytes must be seen (unless
+// `ended` says there are no more).
+inline constexpr int UNDECIDED_MARK = -2;
+inline int mark_beginning(const scanner& s, const unsigned char* bytes, std::size_t size,
+                          bool ended) {
+  if (size == 0) return ended ? -1 : UNDECIDED_MARK;
+  if (bytes[0] == ',') return static_cast<int>(mark::ascii_comma);
+  if (bytes[0] == '.') {
+    if (!s.keep_ellipsis) return static_cast<int>(mark::ascii_full_stop);
+    if (size < 2) return ended ? static_cast<int>(mark::ascii_full_stop) : UNDECIDED_MARK;
+    return bytes[1] == '.' ? -1 : static_cast<int>(mark::ascii_full_stop);
+  }
+  if (!may_begin_mark(s.encoding, bytes[0])) return -1;
+  const std::size_t mark_size = mark_bytes(s.encoding, mark::ideographic_comma).size;
+  if (size < mark_size) return ended ? -1 : UNDECIDED_MARK;
+  return find_mark(s.encoding, bytes, mark_size);
+}
+// What follows an ASCII comma or full stop, as far as its fate asks.
+struct after_ascii_mark {
+  unsigned char next[2] = {};       // the bytes right after it
+  std::size_t got = 0;              // how many (fewer only at the end of the input)
+  bool alnum_after_blanks = false;  // after_word only: an ASCII letter or digit follows blanks
+};
+enum class ascii_fate {
+  ellipsis,         // keep_ellipsis: a run of full stops, copied
+  keep,             // part of a number or a word
+  keep_in_english,  // part of English (or of a word of letters)
+  convert,          // a sentence mark
+};
+ascii_fate fate_of_ascii_mark(const scanner& s, unsigned char c, const after_ascii_mark& after);
+// What a kept ASCII comma or full stop does to the state.
+void take_fate(scanner& s, ascii_fate fate);
+// Looks past spaces, tabs and line feeds: whether the first other byte is an ASCII letter or
+// digit (no at the end of the input).
+struct alnum_ahead {
+  int feed(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const unsigned char c = bytes[k];
+      if (c != SPACE && c != LINE_FEED && c != TAB) return is_ascii_alnum(c) ? 1 : 0;
+    }
+    return UNDECIDED;
+  }
+  int at_end() { return 0; }
+};
 
 // Verbatim material (keep_verbatim): the environment `name` is one (from the table or declared
 // in the document), or empty.

@@ -167,6 +167,64 @@ void dispatch(text_run& r, byte_class k) {
   }
 }
 
+// A blank run whose end and fate the bytes at hand show: written, or dropped when nobody is told
+// of it. Returns the bytes taken, or 0. (The most common construct: a space between words.)
+inline std::size_t blank_run_at_hand(const scanner& s, const unsigned char* p, std::size_t size,
+                                     unsigned char*& o) {
+  std::size_t j = 1;
+  while (j < size && p[j] == SPACE) ++j;
+  const int next = mark_beginning(s, p + j, size - j, false);
+  if (next == UNDECIDED_MARK || (next >= 0 && s.changes != nullptr)) return 0;
+  if (next < 0) o = std::fill_n(o, j, SPACE);
+  return j;
+}
+
+// An ASCII comma or full stop whose fate the bytes at hand decide, when nobody is told of it.
+std::size_t ascii_mark_at_hand(scanner& s, const unsigned char* p, std::size_t size,
+                               unsigned char*& o) {
+  if (s.changes != nullptr || size < 3) return 0;
+  after_ascii_mark after;
+  after.next[0] = p[1];
+  after.next[1] = p[2];
+  after.got = 2;
+  if (s.after_word()) {
+    alnum_ahead ahead;
+    const int alnum = ahead.feed(p + 1, size - 1);
+    if (alnum == UNDECIDED) return 0;
+    after.alnum_after_blanks = alnum == 1;
+  }
+  const ascii_fate fate = fate_of_ascii_mark(s, p[0], after);
+  if (fate == ascii_fate::ellipsis) return 0;
+  if (fate != ascii_fate::convert) {
+    *o++ = p[0];
+    take_fate(s, fate);
+    return 1;
+  }
+  std::size_t j = 1;  // the blanks after a written mark go with it
+  while (j < size && is_blank(p[j])) ++j;
+  if (j == size) return 0;
+  const encoded_mark& written = mark_bytes(s.encoding, styled_mark(s, p[0] == ','));
+  o = std::copy(written.bytes, written.bytes + written.size, o);
+  s.text_context = scanner::context::japanese;
+  return j;
+}
+
+// The construct at `p`, taken here when the bytes at hand settle it and nobody need be told
+// (see the handlers): its bytes taken, or 0.
+std::size_t construct_at_hand(scanner& s, bool math, const unsigned char* p, std::size_t size,
+                              unsigned char*& o, const output_stream& out) {
+  std::size_t taken = 0;
+  switch (p[0]) {
+    case '\\': taken = control_sequence_at_hand(s, p, size); break;
+    case '$': taken = inline_math_at_hand(s, p, size); break;
+    case ',':
+    case '.': return math ? 0 : ascii_mark_at_hand(s, p, size, o);
+    default: return 0;
+  }
+  if (taken > 0) o = out.store(o, p, taken);
+  return taken;
+}
+
 // Copies the bytes from the cursor on that need no decision, with their effect on the last unit,
 // and returns the class of the byte it stopped at (NEUTRAL where it stopped at the end of the bytes
 // at hand or of the room it measured).
@@ -255,6 +313,28 @@ byte_class copy_plain_bytes(text_run& r) {
       for (std::size_t n = 0; n < length; ++n) *o++ = p[i++];
       continue;
     }
+    // Most constructs are whole among the bytes at hand and need nobody told: they are taken
+    // here, by the rules their handlers go by. One that switches math on or off ends the run,
+    // as the classes of bytes change with it; any other is left to its handler.
+    if (p[i] == SPACE) {
+      const std::size_t spaces = blank_run_at_hand(s, p + i, end - i, o);
+      if (spaces == 0) break;
+      if (tracked) context = next_context(context, SPACE);
+      i += spaces;
+      continue;
+    }
+    s.last_unit = last;
+    s.text_context = context;
+    const std::size_t taken = construct_at_hand(s, math, p + i, end - i, o, r.out);
+    last = s.last_unit;
+    context = s.text_context;
+    if (taken == 0) break;
+    i += taken;
+    if (s.in_math != math) {
+      k = NEUTRAL;  // no decision: the caller comes back with the classes of math or text
+      break;
+    }
+    continue;
     break;  // HANDLED
   }
   r.i = i;
@@ -307,10 +387,6 @@ void text_run::put_spaces(long long count) {
 }
 
 void text_run::copy_many(const unsigned char* bytes, std::size_t count) {
-  if (2 * count <= room()) {
-    o = out.store(o, bytes, count);
-    return;
-  }
   out.stored_up_to(o);
   out.write(bytes, count);
   open_output();

@@ -14,7 +14,6 @@ constexpr keyword_table verbatim_environments{{"verbatim", "verbatim*", "Verbati
                                                "BVerbatim", "LVerbatim", "lstlisting", "minted",
                                                "comment", nullptr}};
 
-
 // From the end of \begin{NAME} up to and including the exact text \end{NAME}. The text to find
 // begins with its only backslash, so a failed partial match can only start again at a backslash.
 class verbatim_body {

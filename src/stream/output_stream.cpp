@@ -13,19 +13,8 @@ void output_stream::put_line_feed() {
   stored_up_to(store_line_feed(buffer_.data() + used_));
 }
 
-unsigned char* output_stream::store(unsigned char* o, const unsigned char* bytes,
-                                    std::size_t size) const {
-  constexpr std::size_t FEW = 16;  // a command, a formula: not worth the calls
-  if (size <= FEW) {
-    for (std::size_t k = 0; k < size; ++k) {
-      if (bytes[k] == LINE_FEED) {
-        o = store_line_feed(o);
-      } else {
-        *o++ = bytes[k];
-      }
-    }
-    return o;
-  }
+unsigned char* output_stream::store_many(unsigned char* o, const unsigned char* bytes,
+                                         std::size_t size) const {
   while (size > 0) {
     const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes, LINE_FEED, size));
     const std::size_t n = lf == nullptr ? size : static_cast<std::size_t>(lf - bytes);

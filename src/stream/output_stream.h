@@ -89,8 +89,20 @@ class output_stream {
     return o;
   }
   // Stores `size` bytes at `o` with their line feeds written so; the lent room must hold twice
-  // as many.
-  unsigned char* store(unsigned char* o, const unsigned char* bytes, std::size_t size) const;
+  // as many. A few bytes (a command, a formula) go one by one, which costs less than looking for
+  // line feeds.
+  unsigned char* store(unsigned char* o, const unsigned char* bytes, std::size_t size) const {
+    constexpr std::size_t FEW = 32;
+    if (size > FEW) return store_many(o, bytes, size);
+    for (std::size_t k = 0; k < size; ++k) {
+      if (bytes[k] == LINE_FEED) {
+        o = store_line_feed(o);
+      } else {
+        *o++ = bytes[k];
+      }
+    }
+    return o;
+  }
 
   // Writes out what is buffered and flushes the sink; false if any write so far failed.
   bool flush();
@@ -105,6 +117,7 @@ class output_stream {
     if (used_ == buffer_.size()) write_block();
   }
   void put_line_feed();
+  unsigned char* store_many(unsigned char* o, const unsigned char* bytes, std::size_t size) const;
   unsigned char byte_before(const unsigned char* o) const {
     return o > buffer_.data() ? o[-1] : last_written_;
   }
