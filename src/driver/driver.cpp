@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/option_suggestion.h"
 #include "platform/platform.h"
 
 #ifndef TENMARU_VERSION
@@ -85,9 +87,10 @@ bool set_flag(command_line& cl, std::string_view) {
   return true;
 }
 
-// The long options. A name that ends in '=' takes the rest of the argument as its value;
-// apply() returns false, after saying why, for a value it does not take. Every other argument
-// that begins with "--" is an unknown option like any other ("unknown option --").
+// The long options. A name that ends in '=' takes the rest of the argument as its value (and
+// needs one); the others take none. apply() returns false, after saying why, for a value it does
+// not take. `--` alone is no long option: like any unknown single-dash option it is reported as
+// "unknown option --" and ignored.
 struct long_option {
   std::string_view name;
   std::string_view value;  // how its value is written, for the help text
@@ -113,16 +116,53 @@ constexpr long_option LONG_OPTIONS[] = {
     {"--version", "", "show the version and exit", set_flag<&command_line::show_version>},
 };
 
-// The long option that `arg` is, with its value, or null.
-const long_option* find_long_option(std::string_view arg, std::string_view* value = nullptr) {
+// "--" followed by anything: an option of this program, known or not.
+bool is_long_option(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
+
+bool takes_value(const long_option& option) { return option.name.back() == '='; }
+
+std::string_view bare_name(const long_option& option) {
+  return takes_value(option) ? option.name.substr(0, option.name.size() - 1) : option.name;
+}
+
+// The long option that `arg` names (the part before any '='), or null.
+const long_option* find_long_option(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
   for (const auto& option : LONG_OPTIONS) {
-    const bool takes_value = option.name.back() == '=';
-    if (takes_value ? arg.substr(0, option.name.size()) == option.name : arg == option.name) {
-      if (value != nullptr) *value = arg.substr(option.name.size());
-      return &option;
-    }
+    if (bare_name(option) == name) return &option;
   }
   return nullptr;
+}
+
+void report_unknown_option(std::string_view arg) {
+  std::vector<std::string_view> known;
+  for (const auto& option : LONG_OPTIONS) known.push_back(bare_name(option).substr(2));
+  const std::string_view typed = arg.substr(2, arg.find('=') - 2);
+  const std::vector<std::string_view> meant = close_names(typed, known);
+  std::string message = "unknown option " + std::string(arg);
+  if (!meant.empty()) message += " (did you mean " + one_of(meant, "--") + "?)";
+  say(message + "\n");
+}
+
+// Applies a long option, or says why it cannot be: unknown, a value where it takes none, none
+// where it needs one.
+bool take_long_option(std::string_view arg, command_line& cl) {
+  const long_option* option = find_long_option(arg);
+  if (option == nullptr) {
+    report_unknown_option(arg);
+    return false;
+  }
+  const std::size_t equals = arg.find('=');
+  if (!takes_value(*option) && equals != std::string_view::npos) {
+    say(std::string(arg) + ": " + std::string(option->name) + " takes no value.\n");
+    return false;
+  }
+  if (takes_value(*option) && equals == std::string_view::npos) {
+    say(std::string(arg) + " needs a value: " + std::string(option->name) +
+        std::string(option->value) + ".\n");
+    return false;
+  }
+  return option->apply(cl, equals == std::string_view::npos ? "" : arg.substr(equals + 1));
 }
 
 void print_help() {
@@ -193,14 +233,12 @@ void print_usage() { write_usage(stderr); }
 
 bool parse_arguments(int argc, char** argv, command_line& cl) {
   for (int i = 1; i < argc; ++i) {
-    std::string_view value;
-    const long_option* option = find_long_option(argv[i], &value);
-    if (option != nullptr && !option->apply(cl, value)) return false;
+    if (is_long_option(argv[i]) && !take_long_option(argv[i], cl)) return false;
   }
   if (cl.show_help || cl.show_version) return true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (find_long_option(arg) != nullptr) continue;
+    if (is_long_option(arg)) continue;
     if (arg[0] == '-') {
       take_option(arg, cl);
     } else if (!take_name(arg, cl)) {
