@@ -116,6 +116,12 @@ line_end_mode line_ends_for(const command_line& cl, const source_file& source) {
   return cl.keep_line_ends ? line_end_mode::as_is : line_end_mode::crlf_unless_after_cr;
 }
 
+// A file converted in place keeps its line ends, as its first line shows them, so that the only
+// changes are the ones --check reports.
+line_end_mode line_ends_in_place(const source_file& source) {
+  return source.crlf() ? line_end_mode::crlf : line_end_mode::as_is;
+}
+
 // Writes on to the replacement and compares what it writes with the file it replaces, so that a
 // file that would not change can be left untouched.
 class comparing_sink final : public byte_sink {
@@ -171,7 +177,7 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
   file_sink file(target.stream());
   comparing_sink compared(file, original.get());
   background_sink background(compared);
-  output_stream out(background, line_ends_for(cl, source), background_sink::DEFAULT_HANDOFF_SIZE);
+  output_stream out(background, line_ends_in_place(source), background_sink::DEFAULT_HANDOFF_SIZE);
   change_counter changes;
   scanner s;
   configure(s, cl, source.encoding());
