@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/messages.h"
 #include "driver/option_suggestion.h"
 #include "platform/platform.h"
 
@@ -17,31 +18,42 @@ namespace tenmaru {
 
 namespace {
 
-// The usage text, line by line. The marks in it and in the style messages are Shift-JIS byte
-// pairs: ， 0x81 0x43, 。 0x81 0x42, ． 0x81 0x44, 、 0x81 0x41.
-constexpr const char* USAGE_LINES[] = {
-    "Usage:\n",
-    "tenmaru [-h] [-[1-4]] filename [output-file]\n",
-    "-h: show this message\n",
-    "-1: use \x81\x43 and \x81\x42(default) \n",
-    "-2: use \x81\x43 and \x81\x44\n",
-    "-3: use \x81\x41 and \x81\x42\n",
-    "-4: use \x81\x41 and \x81\x44\n",
+// The pair of marks each style switch chooses, from -1 to -4.
+struct style_pair {
+  mark_kind comma;
+  mark_kind full_stop;
 };
 
-// What each style switch reports, from -1 to -4.
-constexpr const char* STYLE_MESSAGES[PUNCT_STYLE_COUNT] = {
-    "use \x81\x43 and \x81\x42\n",
-    "use \x81\x43 and \x81\x44\n",
-    "use \x81\x41 and \x81\x42\n",
-    "use \x81\x41 and \x81\x44\n",
+constexpr style_pair STYLE_PAIRS[PUNCT_STYLE_COUNT] = {
+    {FULLWIDTH_COMMA, IDEOGRAPHIC_FULL_STOP},
+    {FULLWIDTH_COMMA, FULLWIDTH_FULL_STOP},
+    {IDEOGRAPHIC_COMMA, IDEOGRAPHIC_FULL_STOP},
+    {IDEOGRAPHIC_COMMA, FULLWIDTH_FULL_STOP},
 };
 
-void write_usage(std::FILE* to) {
-  for (const char* line : USAGE_LINES) std::fputs(line, to);
+// What a style switch reports, "use ， and 。", with the marks as they appear on `to`.
+std::string style_text(std::FILE* to, int style) {
+  const style_pair& pair = STYLE_PAIRS[style - 1];
+  return "use " + shown_mark(to, pair.comma) + " and " + shown_mark(to, pair.full_stop);
 }
 
-void say(const std::string& message) { std::fputs(message.c_str(), stderr); }
+constexpr const char* USAGE_HEAD =
+    "Usage:\n"
+    "tenmaru [-h] [-[1-4]] filename [output-file]\n"
+    "-h: show this message\n";
+
+// The usage text: its first three lines, then one line for each style switch.
+void write_usage(std::FILE* to) {
+  std::string text = USAGE_HEAD;
+  for (int style = 1; style <= PUNCT_STYLE_COUNT; ++style) {
+    text += '-';
+    text += std::to_string(style);
+    text += ": ";
+    text += style_text(to, style);
+    text += style == DEFAULT_PUNCT_STYLE ? "(default) \n" : "\n";
+  }
+  std::fputs(text.c_str(), to);
+}
 
 bool choose_mode(command_line& cl, run_mode mode) {
   if (cl.mode != run_mode::convert && cl.mode != mode) {
@@ -180,10 +192,10 @@ void print_help() {
 void take_option(const char* arg, command_line& cl) {
   const char option = arg[1];
   if (option == '\0') {
-    std::fputs("unspecified option!", stderr);
+    say("unspecified option!");
   } else if (option >= '1' && option <= '0' + PUNCT_STYLE_COUNT) {
     cl.punct_style = option - '0';
-    std::fputs(STYLE_MESSAGES[cl.punct_style - 1], stderr);
+    say(style_text(stderr, cl.punct_style) + "\n");
   } else if (option == 'h') {
     print_usage();
   } else {
@@ -195,7 +207,7 @@ void take_option(const char* arg, command_line& cl) {
 bool take_name(const char* arg, command_line& cl) {
   if (cl.mode != run_mode::convert) {
     cl.files.emplace_back(arg);
-    std::fprintf(stderr, "input from %s\n", arg);
+    report("input from %s\n", arg);
   } else if (cl.name_count == 2) {
     std::fputs("Too many file name specified.\n", stdout);
     std::fflush(stdout);
@@ -203,10 +215,10 @@ bool take_name(const char* arg, command_line& cl) {
     return false;
   } else if (cl.name_count == 0) {
     cl.input_name = arg;
-    std::fprintf(stderr, "input from %s\n", arg);
+    report("input from %s\n", arg);
   } else {
     cl.output_name = arg;
-    std::fprintf(stderr, "output to %s\n", arg);
+    report("output to %s\n", arg);
   }
   ++cl.name_count;
   return true;
@@ -217,7 +229,8 @@ bool names_differ(const command_line& cl) {
   for (std::size_t i = 0; i < cl.files.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (platform::same_file(cl.files[i], cl.files[j])) {
-        say(cl.files[j] + " and " + cl.files[i] + " are the same file.\n");
+        say(shown_name(stderr, cl.files[j]) + " and " + shown_name(stderr, cl.files[i]) +
+            " are the same file.\n");
         return false;
       }
     }
@@ -266,6 +279,7 @@ int has_crlf_line_ends(input_stream& in) {
 
 int run(int argc, char** argv) {
   platform::prepare_standard_streams();
+  choose_message_encodings();
   if (argc <= 1) {
     print_usage();
     return 1;
@@ -283,7 +297,7 @@ int run(int argc, char** argv) {
   }
   const bool named = cl.mode == run_mode::convert ? !cl.input_name.empty() : !cl.files.empty();
   if (!named) {
-    std::fputs("Filename unspecified.\n", stderr);
+    say("Filename unspecified.\n");
     return 1;
   }
   switch (cl.mode) {

@@ -7,6 +7,7 @@
 
 #include "driver/check_report.h"
 #include "driver/driver.h"
+#include "driver/messages.h"
 #include "driver/output_file.h"
 #include "platform/platform.h"
 #include "stream/background_sink.h"
@@ -17,10 +18,6 @@ namespace tenmaru {
 namespace {
 
 constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
-
-void report(const char* format, const std::string& name) {
-  std::fprintf(stderr, format, name.c_str());
-}
 
 // A C file that is closed once, with the result of the closing checked.
 class c_file {
@@ -69,7 +66,7 @@ class source_file {
       in_->seek(0);
       if (utf8) {
         encoding_ = text_encoding::utf8;
-        std::fputs("input is UTF-8\n", stderr);
+        say("input is UTF-8\n");
       }
     }
     in_->set_mode(crlf_ ? read_mode::text : read_mode::binary);
@@ -201,7 +198,8 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
     return false;
   }
   const long long n = changes.count();
-  std::fprintf(stderr, "%s: converted with %lld change%s\n", name.c_str(), n, n == 1 ? "" : "s");
+  say(shown_name(stderr, name) + ": converted with " + std::to_string(n) +
+      (n == 1 ? " change\n" : " changes\n"));
   return true;
 }
 

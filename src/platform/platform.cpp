@@ -1,6 +1,10 @@
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +19,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <langinfo.h>
 #endif
 
 namespace tenmaru::platform {
@@ -100,6 +106,40 @@ std::string final_name_of(const std::string& name) {
 #else
 fs::path path_of(const std::string& name) { return fs::path(name); }
 std::string name_of(const fs::path& path) { return path.string(); }
+
+// "UTF-8", also spelled "utf8" or "UTF8".
+bool is_utf8_name(std::string codeset) {
+  codeset.erase(std::remove(codeset.begin(), codeset.end(), '-'), codeset.end());
+  std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return codeset == "utf8";
+}
+
+// The character set in the name of the locale the environment asks for (ja_JP.UTF-8@variant),
+// for a locale that is not installed: the terminal shows it all the same.
+std::string codeset_asked_for() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string name = value;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return std::string();
+    return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  }
+  return std::string();
+}
+
+// The locale's character set is read once, and the program goes back to the C locale at once:
+// nothing else it does may depend on the locale.
+bool locale_shows_utf8() {
+  static const bool utf8 = [] {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return is_utf8_name(codeset_asked_for());
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    return is_utf8_name(codeset);
+  }();
+  return utf8;
+}
 #endif
 
 }  // namespace
@@ -111,6 +151,33 @@ void prepare_standard_streams() {
 #endif
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool shows_utf8(std::FILE* stream) {
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  return GetConsoleOutputCP() == CP_UTF8;
+#else
+  (void)stream;
+  return locale_shows_utf8();
+#endif
+}
+
+std::string name_in_utf8(const std::string& name) {
+#ifdef _WIN32
+  const std::wstring wide = wide_of(name);
+  if (wide.empty()) return name;
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+#else
+  return name;
 #endif
 }
 

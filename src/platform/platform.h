@@ -12,6 +12,17 @@ namespace tenmaru::platform {
 // instead of ending the process unannounced.
 void prepare_standard_streams();
 
+// Whether the terminal shows the text written to `stream` (standard output or standard error)
+// as UTF-8. Elsewhere than Windows the locale's character set says so (LC_ALL, LC_CTYPE, LANG),
+// wherever the stream goes, as a program that reads it takes the same locale. On Windows it is
+// the output code page of the console the stream writes to (65001); a stream redirected to a
+// file or a pipe is never taken for UTF-8.
+bool shows_utf8(std::FILE* stream);
+
+// A name from the command line in UTF-8: on Windows it comes in the ANSI code page; elsewhere it
+// is shown as typed.
+std::string name_in_utf8(const std::string& name);
+
 // Opens a file by the name given on the command line; modes as for std::fopen.
 std::FILE* open_file(const std::string& name, const char* mode);
 
