@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "driver/messages.h"
 #include "driver/output_file.h"
+#include "driver/source_file.h"
 #include "platform/platform.h"
 #include "stream/background_sink.h"
 #include "stream/file_streams.h"
@@ -18,84 +19,6 @@ namespace tenmaru {
 namespace {
 
 constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
-
-// A C file that is closed once, with the result of the closing checked.
-class c_file {
- public:
-  explicit c_file(std::FILE* file = nullptr) : file_(file) {}
-  c_file(const c_file&) = delete;
-  c_file& operator=(const c_file&) = delete;
-  ~c_file() { close(); }
-  std::FILE* get() const { return file_; }
-  void reset(std::FILE* file) {
-    close();
-    file_ = file;
-  }
-  bool close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    return file == nullptr || std::fclose(file) == 0;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-// An input, opened once and made ready: its first line decides the reading mode, and its
-// encoding is chosen (and reported when it was detected). Every failure is reported.
-class source_file {
- public:
-  bool open(const command_line& cl, const std::string& name) {
-    name_ = name;
-    if (platform::is_directory(name)) return cannot_read();
-    file_.reset(platform::open_file(name, "rb"));
-    if (file_.get() == nullptr) {
-      report("file %s not found.\n", name);
-      return false;
-    }
-    source_ = std::make_unique<file_source>(file_.get(), platform::is_regular_file(name));
-    in_ = std::make_unique<input_stream>(*source_);
-    crlf_ = has_crlf_line_ends(*in_) != 0;
-    if (in_->failed()) return cannot_read();
-    in_->seek(0);
-    encoding_ =
-        cl.encoding == encoding_choice::utf8 ? text_encoding::utf8 : text_encoding::shift_jis;
-    if (cl.encoding == encoding_choice::automatic) {
-      const bool utf8 = detect_utf8(*in_);
-      if (in_->failed()) return cannot_read();
-      in_->seek(0);
-      if (utf8) {
-        encoding_ = text_encoding::utf8;
-        say("input is UTF-8\n");
-      }
-    }
-    in_->set_mode(crlf_ ? read_mode::text : read_mode::binary);
-    return true;
-  }
-
-  input_stream& stream() { return *in_; }
-  bool crlf() const { return crlf_; }
-  text_encoding encoding() const { return encoding_; }
-
-  // After the conversion: true when all was read and the file closed without an error.
-  bool finish() {
-    if (!in_->failed() && file_.close()) return true;
-    return cannot_read();
-  }
-
- private:
-  bool cannot_read() {
-    report("cannot read %s.\n", name_);
-    return false;
-  }
-
-  std::string name_;
-  c_file file_;
-  std::unique_ptr<file_source> source_;
-  std::unique_ptr<input_stream> in_;
-  bool crlf_ = false;
-  text_encoding encoding_ = text_encoding::shift_jis;
-};
 
 void configure(scanner& s, const command_line& cl, text_encoding encoding) {
   s.punct_style = cl.punct_style;
@@ -144,7 +67,7 @@ class comparing_sink final : public byte_sink {
 
 bool check_file(const command_line& cl, const std::string& name, bool& changed) {
   source_file source;
-  if (!source.open(cl, name)) return false;
+  if (!source.open(cl, name, true)) return false;
   location_sink where(source.encoding());
   output_stream out(where, line_end_mode::as_is);
   check_report changes(name, where, source.encoding(), stdout);
@@ -160,7 +83,7 @@ bool check_file(const command_line& cl, const std::string& name, bool& changed) 
 
 bool convert_in_place(const command_line& cl, const std::string& name) {
   source_file source;
-  if (!source.open(cl, name)) return false;
+  if (!source.open(cl, name, true)) return false;
   output_file target;
   if (!platform::is_regular_file(name) || !target.open(name)) {
     report("cannot open %s.\n", name);
@@ -209,7 +132,7 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
 // input never touches the output.
 int convert_file(const command_line& cl) {
   source_file source;
-  if (!source.open(cl, cl.input_name)) return 1;
+  if (!source.open(cl, cl.input_name, false)) return 1;
 
   const bool to_stdout = cl.output_name.empty();
   const std::string output_label = to_stdout ? STANDARD_OUTPUT_NAME : cl.output_name;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -21,6 +23,7 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <unistd.h>
 #endif
 
 namespace tenmaru::platform {
@@ -250,6 +253,55 @@ std::FILE* create_new_file(const std::string& name) {
   return file;
 #else
   return std::fopen(name.c_str(), "wbx");
+#endif
+}
+
+std::string temporary_folder() {
+#ifdef _WIN32
+  const std::wstring folder =
+      filled_by([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+  std::string name = narrow_of(folder);
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  return name;
+#else
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
+#endif
+}
+
+std::FILE* create_temporary_file() {
+  const std::string folder = temporary_folder();
+  if (folder.empty()) return nullptr;
+#ifdef _WIN32
+  // _O_EXCL makes only a file that did not exist; _O_TEMPORARY has Windows delete it when it is
+  // closed, also when the program is ended.
+  constexpr int ATTEMPTS = 100;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<unsigned> pick;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    const std::string name = folder + "\\tenmaru-" + std::to_string(pick(random)) + ".tmp";
+    const int fd = _wopen(wide_of(name).c_str(),
+                          _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) _close(fd);
+    return file;
+  }
+  return nullptr;
+#else
+  // mkstemp makes a new file that only the user can open; its name goes at once, so that the
+  // file goes with the last descriptor of it.
+  std::string name = folder + "/tenmaru-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
 #endif
 }
 

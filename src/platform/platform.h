@@ -47,6 +47,16 @@ std::string folder_of(const std::string& name);
 // or cannot be made.
 std::FILE* create_new_file(const std::string& name);
 
+// The folder for temporary files: TMPDIR, or /tmp; on Windows the one GetTempPath names (TMP,
+// TEMP or the user's own).
+std::string temporary_folder();
+
+// A new file in the folder for temporary files, open for reading and writing in binary mode,
+// that did not exist before (never one made by someone else under the same name), that only the
+// user can open, and that is gone once it is closed or the program ends, however it ends. Null
+// when none can be made.
+std::FILE* create_temporary_file();
+
 // Moves `from` over `to`, which then has the permission bits `to` had (when it existed).
 bool replace_file(const std::string& from, const std::string& to);
 
