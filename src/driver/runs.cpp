@@ -67,7 +67,7 @@ class comparing_sink final : public byte_sink {
 
 bool check_file(const command_line& cl, const std::string& name, bool& changed) {
   source_file source;
-  if (!source.open(cl, name, true)) return false;
+  if (!source.open(cl, name, true, survey_timing::before)) return false;
   location_sink where(source.encoding());
   output_stream out(where, line_end_mode::as_is);
   check_report changes(name, where, source.encoding(), stdout);
@@ -76,23 +76,24 @@ bool check_file(const command_line& cl, const std::string& name, bool& changed) 
   s.changes = &changes;
   convert(s, source.stream(), out);
   out.flush();
-  if (!source.finish()) return false;
+  if (!source.read_fully() || !source.close()) return false;
   changed = changed || changes.count() > 0;
   return true;
 }
 
-bool convert_in_place(const command_line& cl, const std::string& name) {
-  source_file source;
-  if (!source.open(cl, name, true)) return false;
+// One attempt at converting a file in place: the conversion is written to a temporary file,
+// which replaces the file only when it differs and the survey of the input agrees.
+settled convert_in_place_once(const command_line& cl, source_file& source,
+                              const std::string& name) {
   output_file target;
-  if (!platform::is_regular_file(name) || !target.open(name)) {
+  if (!target.open(name)) {
     report("cannot open %s.\n", name);
-    return false;
+    return settled::refused;
   }
   c_file original(platform::open_file(name, "rb"));
   if (original.get() == nullptr) {
     report("cannot read %s.\n", name);
-    return false;
+    return settled::refused;
   }
   file_sink file(target.stream());
   comparing_sink compared(file, original.get());
@@ -104,42 +105,48 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
   s.changes = &changes;
   convert(s, source.stream(), out);
 
-  if (!source.finish()) return false;
+  if (!source.read_fully()) return settled::refused;
   if (!out.flush()) {
     report("cannot write %s.\n", name);
-    return false;
+    return settled::refused;
   }
+  const settled verdict = source.settle();
+  if (verdict != settled::go_on) return verdict;
   const bool identical = compared.identical();
   original.close();  // Windows cannot move a file over one that is open
   if (identical) {
     target.abandon();  // not even its time stamp changes
     report("%s: unchanged\n", name);
-    return true;
+    return settled::go_on;
   }
   if (!target.commit()) {
     report("cannot write %s.\n", name);
-    return false;
+    return settled::refused;
   }
   const long long n = changes.count();
   say(shown_name(stderr, name) + ": converted with " + std::to_string(n) +
       (n == 1 ? " change\n" : " changes\n"));
-  return true;
+  return settled::go_on;
 }
 
-}  // namespace
-
-// The input is opened and probed before the output is opened, so that a missing or unreadable
-// input never touches the output.
-int convert_file(const command_line& cl) {
+bool convert_in_place(const command_line& cl, const std::string& name) {
   source_file source;
-  if (!source.open(cl, cl.input_name, false)) return 1;
-
-  const bool to_stdout = cl.output_name.empty();
-  const std::string output_label = to_stdout ? STANDARD_OUTPUT_NAME : cl.output_name;
-  if (!to_stdout && platform::same_file(cl.input_name, cl.output_name)) {
-    report("cannot write %s: it is the input file.\n", cl.output_name);
-    return 1;
+  if (!source.open(cl, name, true, survey_timing::alongside)) return false;
+  if (!platform::is_regular_file(name)) {
+    report("cannot open %s.\n", name);
+    return false;
   }
+  settled done = convert_in_place_once(cl, source, name);
+  if (done == settled::convert_again) {
+    source.rewind();
+    done = convert_in_place_once(cl, source, name);
+  }
+  return done == settled::go_on && source.close();
+}
+
+// One attempt at converting to the output; the exit status, or -1 to convert again.
+int convert_file_once(const command_line& cl, source_file& source) {
+  const bool to_stdout = cl.output_name.empty();
   output_file named_output;
   if (!to_stdout && !named_output.open(cl.output_name)) {
     report("cannot open %s.\n", cl.output_name);
@@ -153,12 +160,44 @@ int convert_file(const command_line& cl) {
   convert(s, source.stream(), out);
 
   const bool flushed = out.flush();
-  if (!source.finish()) return 1;  // the temporary output is removed with named_output
+  // The temporary output is removed with named_output.
+  if (!source.read_fully()) return 1;
+  switch (source.settle()) {
+    case settled::refused: return 1;
+    case settled::convert_again: return -1;
+    case settled::go_on: break;
+  }
+  if (!source.close()) return 1;
   if (!flushed || !named_output.commit()) {
-    report("cannot write %s.\n", output_label);
+    report("cannot write %s.\n", to_stdout ? STANDARD_OUTPUT_NAME : cl.output_name);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The input is opened and probed before the output is opened, so that a missing or unreadable
+// input never touches the output. Only an output written to a temporary file (a regular one)
+// may be written while the input is still being surveyed.
+int convert_file(const command_line& cl) {
+  const bool to_stdout = cl.output_name.empty();
+  const bool unseen = !to_stdout && output_file::replaces(cl.output_name);
+  source_file source;
+  if (!source.open(cl, cl.input_name, false,
+                   unseen ? survey_timing::alongside : survey_timing::before)) {
+    return 1;
+  }
+  if (!to_stdout && platform::same_file(cl.input_name, cl.output_name)) {
+    report("cannot write %s: it is the input file.\n", cl.output_name);
+    return 1;
+  }
+  int status = convert_file_once(cl, source);
+  if (status < 0) {
+    source.rewind();
+    status = convert_file_once(cl, source);
+  }
+  return status;
 }
 
 // Exit status 0 when nothing would change, 2 when something would, 1 after any failure (the

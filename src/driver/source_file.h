@@ -35,32 +35,63 @@ class c_file {
   std::FILE* file_;
 };
 
+class background_survey;
+
+// When the bytes of a regular file are surveyed: all of them before the conversion begins, or
+// on a thread of their own while it goes on, when what it writes waits unseen for the verdict (a
+// temporary file that replaces the target only at the end). A file of one block, and a pipe,
+// are always surveyed before.
+enum class survey_timing { before, alongside };
+
+// What the survey that ran alongside says, once the conversion is done.
+enum class settled {
+  go_on,          // the conversion stands
+  refused,        // said why; nothing may be written
+  convert_again,  // in the encoding found, after rewind()
+};
+
 class source_file {
  public:
+  source_file();
+  ~source_file();
+  source_file(const source_file&) = delete;
+  source_file& operator=(const source_file&) = delete;
+
   // Opens `name` and makes it ready; every failure is reported. With `text_only` (--check and
   // --in-place), a file that holds a NUL byte is refused as no text. A detected encoding is
   // reported when it is UTF-8; a file that is neither well-formed UTF-8 nor plausible
-  // Shift-JIS throughout is refused before anything is written.
-  bool open(const command_line& cl, const std::string& name, bool text_only);
+  // Shift-JIS throughout is refused before anything is written. Surveyed alongside, the file is
+  // converted meanwhile in the encoding its first block shows, and settle() tells the rest.
+  bool open(const command_line& cl, const std::string& name, bool text_only, survey_timing timing);
 
   input_stream& stream() { return *in_; }
   bool crlf() const { return crlf_; }
   text_encoding encoding() const { return encoding_; }
 
-  // After the conversion: true when all was read and the file closed without an error.
-  bool finish();
+  // After the conversion: true when all was read without an error (else it says so).
+  bool read_fully();
+  // Then: waits for a survey that runs alongside and takes its verdict.
+  settled settle();
+  // Makes the file ready to be converted again from its start.
+  void rewind();
+  // Last: true when the file was closed without an error (else it says so).
+  bool close();
 
  private:
   bool spool_and_survey(encoding_survey& survey);
   bool survey_stream(encoding_survey& survey);
-  bool accept(const command_line& cl, bool text_only, const encoding_verdict& verdict);
+  bool survey_first_block(encoding_survey& survey, bool& whole);
+  bool accept(const encoding_verdict& verdict);
   bool cannot_read();
 
   std::string name_;
+  encoding_choice choice_ = encoding_choice::automatic;
+  bool text_only_ = false;
   c_file file_;
   std::unique_ptr<file_source> file_source_;
   std::unique_ptr<spooled_source> spool_;  // the file, when it cannot seek and is surveyed
   std::unique_ptr<input_stream> in_;
+  std::unique_ptr<background_survey> alongside_;
   bool crlf_ = false;
   text_encoding encoding_ = text_encoding::shift_jis;
 };
