@@ -113,7 +113,9 @@ settled convert_in_place_once(const command_line& cl, source_file& source,
   const settled verdict = source.settle();
   if (verdict != settled::go_on) return verdict;
   const bool identical = compared.identical();
-  original.close();  // Windows cannot move a file over one that is open
+  // Windows cannot move a file over one that is open.
+  original.close();
+  if (!source.close()) return settled::refused;
   if (identical) {
     target.abandon();  // not even its time stamp changes
     report("%s: unchanged\n", name);
@@ -141,7 +143,7 @@ bool convert_in_place(const command_line& cl, const std::string& name) {
     source.rewind();
     done = convert_in_place_once(cl, source, name);
   }
-  return done == settled::go_on && source.close();
+  return done == settled::go_on;
 }
 
 // One attempt at converting to the output; the exit status, or -1 to convert again.
