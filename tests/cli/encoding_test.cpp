@@ -139,18 +139,18 @@ TEST_F(Encodings, AFileWithANulByteIsNoTextToCheckAndInPlace) {
   const std::string nul = sjis("二、") + std::string(1, '\0') + "\n";
   const std::string long_nul = repeated(sjis("三、です。\n"), MANY_LINES) + '\0';
   write_file("a.tex", good);
-  write_file("nul.tex", nul);
+  write_file("binary.tex", nul);  // not nul.tex: Windows takes NUL.* for its null device
   write_file("long.tex", long_nul);
   write_file("b.tex", good);
   for (const std::string given : {"", "--encoding=sjis"}) {
-    std::vector<std::string> args = {"--check", "a.tex", "nul.tex", "long.tex", "b.tex"};
+    std::vector<std::string> args = {"--check", "a.tex", "binary.tex", "long.tex", "b.tex"};
     if (!given.empty()) args.push_back(given);
     run_result r = run(args);
     EXPECT_EQ(r.status, 1) << given;
     EXPECT_EQ(r.out, sjis("a.tex:1:2: 、 -> ，\nb.tex:1:2: 、 -> ，\n")) << given;
     EXPECT_EQ(r.err,
-              "input from a.tex\ninput from nul.tex\ninput from long.tex\ninput from b.tex\n"
-              "nul.tex: not a text file, left as it is\n"
+              "input from a.tex\ninput from binary.tex\ninput from long.tex\ninput from b.tex\n"
+              "binary.tex: not a text file, left as it is\n"
               "long.tex: not a text file, left as it is\n")
         << given;
 
@@ -158,23 +158,23 @@ TEST_F(Encodings, AFileWithANulByteIsNoTextToCheckAndInPlace) {
     r = run(args);
     EXPECT_EQ(r.status, 1) << given;
     EXPECT_EQ(r.err,
-              "input from a.tex\ninput from nul.tex\ninput from long.tex\ninput from b.tex\n"
+              "input from a.tex\ninput from binary.tex\ninput from long.tex\ninput from b.tex\n"
               "a.tex: converted with 1 change\n"
-              "nul.tex: not a text file, left as it is\n"
+              "binary.tex: not a text file, left as it is\n"
               "long.tex: not a text file, left as it is\n"
               "b.tex: converted with 1 change\n")
         << given;
     EXPECT_EQ(read_file("a.tex"), sjis("一，\n")) << given;
-    EXPECT_EQ(read_file("nul.tex"), nul) << given;
+    EXPECT_EQ(read_file("binary.tex"), nul) << given;
     EXPECT_EQ(read_file("long.tex"), long_nul) << given;
     EXPECT_EQ(read_file("b.tex"), sjis("一，\n")) << given;
     EXPECT_EQ(folder_listing(path("")),
-              (std::vector<std::string>{"a.tex", "b.tex", "long.tex", "nul.tex"}));
+              (std::vector<std::string>{"a.tex", "b.tex", "binary.tex", "long.tex"}));
     write_file("a.tex", good);
     write_file("b.tex", good);
   }
   // Converting one named file is as it was: NUL bytes are copied through.
-  const run_result r = run({"nul.tex"});
+  const run_result r = run({"binary.tex"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, sjis("二，") + std::string(1, '\0') + "\r\n");
 }

@@ -12,16 +12,21 @@ namespace {
 
 struct locale_case {
   std::string environment;
-  bool utf8;  // the terminal shows UTF-8
+  bool utf8;       // the terminal shows UTF-8
+  bool installed;  // on every Debian system
 };
 
 // C.UTF-8 is always there on Debian; ja_JP.UTF-8 and ja_JP.eucJP need not be installed: the
 // character set in the name asked for counts all the same.
 const locale_case LOCALES[] = {
-    {"LC_ALL=C", false},           {"LC_ALL=POSIX", false},
-    {"LC_ALL=ja_JP.eucJP", false}, {"LC_ALL=C.UTF-8", true},
-    {"LC_ALL=ja_JP.UTF-8", true},  {"LC_CTYPE=C.utf8", true},
-    {"LANG=C.UTF-8", true},        {"LANG=C.UTF-8 LC_CTYPE=C", false},
+    {"LC_ALL=C", false, true},
+    {"LC_ALL=POSIX", false, true},
+    {"LC_ALL=ja_JP.eucJP", false, false},
+    {"LC_ALL=C.UTF-8", true, true},
+    {"LC_ALL=ja_JP.UTF-8", true, false},
+    {"LC_CTYPE=C.utf8", true, true},
+    {"LANG=C.UTF-8", true, true},
+    {"LANG=C.UTF-8 LC_CTYPE=C", false, true},
 };
 
 // The messages of each row are written here as they read in UTF-8.
@@ -76,7 +81,10 @@ TEST_F(Messages, FollowTheTerminalsEncodingAndLeaveTheTextAlone) {
   };
   for (const auto& locale : LOCALES) {
     // The Windows program decides by the code page of the console it writes to; here its
-    // outputs are files, which are never taken for a console showing UTF-8.
+    // outputs are files, which are never taken for a console showing UTF-8: its messages stay
+    // as they were in every locale. Its runner is a shell script, which would add a warning of
+    // its own about a locale that is not installed.
+    if (emulated() && !locale.installed) continue;
     const bool utf8 = locale.utf8 && !emulated();
     for (const auto& c : cases) {
       write_file("sjis.tex", sjis_source);
