@@ -27,11 +27,12 @@ bool has_line_feed(std::uint64_t word) {
   return ((x - ONES) & ~x & HIGH_BITS) != 0;
 }
 
-// What a byte may be in Shift-JIS.
+// What a byte may not be in Shift-JIS. AMISS_ALONE >> 1 is AMISS_SECOND, so that whether the
+// byte before began a character (1 or 0) picks the bit to look at.
 enum : unsigned char {
-  LEAD = 1,    // the first byte of a two-byte character
-  SECOND = 2,  // the second byte of one
-  KANA = 4,    // half-width katakana, a character of one byte
+  LEAD = 1,          // it is the first byte of a two-byte character (when it is not the second)
+  AMISS_SECOND = 2,  // it cannot be the second byte of one (0x00-0x3F, 0x7F, 0xFD-0xFF)
+  AMISS_ALONE = 4,   // it is no character of its own (0x80, 0xA0, 0xFD-0xFF)
 };
 
 struct byte_classes {
@@ -43,8 +44,8 @@ constexpr byte_classes make_shift_jis_classes() {
   for (int c = 0; c < 256; ++c) {
     unsigned char k = 0;
     if (is_lead_byte(c)) k |= LEAD;
-    if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC)) k |= SECOND;
-    if (c >= 0xA1 && c <= 0xDF) k |= KANA;
+    if (!((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC))) k |= AMISS_SECOND;
+    if (c == 0x80 || c == 0xA0 || c >= 0xFD) k |= AMISS_ALONE;
     classes.of[c] = k;
   }
   return classes;
@@ -52,42 +53,20 @@ constexpr byte_classes make_shift_jis_classes() {
 
 constexpr byte_classes SHIFT_JIS_CLASSES = make_shift_jis_classes();
 
-// utf8_sequence_length() by a table of the lead bytes, for the walk over every character of a
-// UTF-8 file.
-struct utf8_lead_table {
-  utf8_lead of[256];
-};
-
-constexpr utf8_lead_table make_utf8_leads() {
-  utf8_lead_table table{};
-  for (int c = 0; c < 256; ++c) table.of[c] = utf8_lead_of(c);
-  return table;
-}
-
-constexpr utf8_lead_table UTF8_LEADS = make_utf8_leads();
-
-std::size_t utf8_length(const unsigned char* bytes) {
-  const utf8_lead& lead = UTF8_LEADS.of[bytes[0]];
-  if (lead.continuation == 0 || bytes[1] < lead.first_low || bytes[1] > lead.first_high) return 0;
-  for (int k = 2; k <= lead.continuation; ++k) {
-    if (!is_utf8_continuation(bytes[k])) return 0;
-  }
-  return static_cast<std::size_t>(lead.continuation) + 1;
-}
-
-constexpr bool begins_three_byte_utf8(unsigned char c) { return (c & 0xF0) == 0xE0; }
-constexpr bool continues_utf8(unsigned char c) { return (c & 0xC0) == 0x80; }
+// 1 for a byte that begins a UTF-8 character of three bytes, and for one that continues a
+// character; 0 for others.
+constexpr unsigned three_byte_lead_bit(unsigned char c) { return (c & 0xF0u) == 0xE0u ? 1 : 0; }
+constexpr unsigned continuation_bit(unsigned char c) { return (c & 0xC0u) == 0x80u ? 1 : 0; }
 
 // Whether a run of UTF-8 characters may begin at any of RUN_SCAN_BLOCK positions from `bytes`:
 // written without branches, so that the compiler takes many bytes at once. Reads up to six
 // bytes past the block.
 bool may_begin_utf8_runs(const unsigned char* bytes) {
-  unsigned char may = 0;
+  unsigned may = 0;
   for (std::size_t k = 0; k < RUN_SCAN_BLOCK; ++k) {
-    may |= static_cast<unsigned char>(
-        begins_three_byte_utf8(bytes[k]) & continues_utf8(bytes[k + 1]) &
-        begins_three_byte_utf8(bytes[k + 3]) & continues_utf8(bytes[k + 4]) &
-        begins_three_byte_utf8(bytes[k + 6]));
+    may |= three_byte_lead_bit(bytes[k]) & continuation_bit(bytes[k + 1]) &
+           three_byte_lead_bit(bytes[k + 3]) & continuation_bit(bytes[k + 4]) &
+           three_byte_lead_bit(bytes[k + 6]);
   }
   return may != 0;
 }
@@ -97,7 +76,7 @@ bool may_begin_utf8_runs(const unsigned char* bytes) {
 bool begins_utf8_run(const unsigned char* bytes) {
   constexpr std::size_t RUN = 3;
   constexpr std::size_t LENGTH = 3;
-  if (!begins_three_byte_utf8(bytes[0])) return false;
+  if (three_byte_lead_bit(bytes[0]) == 0) return false;
   for (std::size_t k = 0; k < RUN; ++k) {
     if (utf8_sequence_length(bytes + k * LENGTH) != LENGTH) return false;
   }
@@ -110,7 +89,6 @@ encoding_survey::encoding_survey() : staged_(STAGE_SIZE + LOOKAHEAD) {}
 
 void encoding_survey::feed(const unsigned char* bytes, std::size_t size) {
   if (!has_nul_ && size > 0 && std::memchr(bytes, 0, size) != nullptr) has_nul_ = true;
-  total_ += static_cast<long long>(size);
   while (size > 0) {
     const std::size_t n = std::min(size, STAGE_SIZE - size_);
     std::memcpy(staged_.data() + size_, bytes, n);
@@ -128,6 +106,11 @@ encoding_verdict encoding_survey::finish() {
   // Past the end, bytes that continue nothing: a character cut off by the end does not fit.
   std::fill(staged_.begin() + static_cast<std::ptrdiff_t>(size_), staged_.end(), 0);
   walk(size_);
+  if (sjis_fits_ && sjis_in_character_ != 0) {
+    // The input ends after the first byte of a character.
+    sjis_fits_ = false;
+    sjis_misfit_offset_ = base_ + static_cast<long long>(size_) - 1;
+  }
   end_line(size_);
 
   encoding_verdict verdict;
@@ -153,12 +136,13 @@ void encoding_survey::walk(std::size_t end) {
   }
   if (sjis_fits_) {
     // The first misfit of either kind; the line walk below finds its line.
-    const std::size_t bad_character = walk_shift_jis(end);
-    const std::size_t utf8_run = find_utf8_run(end);
-    const std::size_t misfit = std::min(bad_character, utf8_run);
-    if (misfit != NONE) {
+    const long long bad_character = walk_shift_jis(end);
+    const long long utf8_run = find_utf8_run(end);
+    if (bad_character >= 0 || utf8_run >= 0) {
       sjis_fits_ = false;
-      sjis_misfit_offset_ = base_ + static_cast<long long>(misfit);
+      sjis_misfit_offset_ = bad_character < 0 ? utf8_run
+                            : utf8_run < 0    ? bad_character
+                                              : std::min(bad_character, utf8_run);
     }
   }
   walk_lines(end);
@@ -191,7 +175,7 @@ void encoding_survey::walk_lines(std::size_t end) {
       end_line(i++);
     } else if (c < 0x80) {
       ++i;
-    } else if (const std::size_t length = utf8_length(s + i); length > 0) {
+    } else if (const std::size_t length = utf8_sequence_length(s + i); length > 0) {
       line_has_utf8_ = true;
       i += length;
     } else {
@@ -203,53 +187,68 @@ void encoding_survey::walk_lines(std::size_t end) {
   line_pos_ = i;
 }
 
-// Character by character as Shift-JIS; the position of the first byte that does not fit, or
-// NONE. Most of a Japanese text is runs of two-byte characters: a run is taken at once, and only
-// one with a second byte amiss is walked again a character at a time.
-std::size_t encoding_survey::walk_shift_jis(std::size_t end) {
+// Byte by byte as Shift-JIS, without a branch on the bytes: whether the byte before began a
+// two-byte character decides what a byte must be (a second byte, or a character of its own or
+// the first byte of one). Runs of ASCII between characters are passed over eight bytes at a
+// time. The offset of the first character that does not fit, or -1.
+long long encoding_survey::walk_shift_jis(std::size_t end) {
+  constexpr std::size_t BATCH = 64;
   const unsigned char* s = staged_.data();
   const unsigned char* classes = SHIFT_JIS_CLASSES.of;
+  unsigned in_character = sjis_in_character_;
+  unsigned amiss = 0;
   std::size_t i = sjis_pos_;
   while (i < end) {
-    while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
-      i += sizeof(std::uint64_t);
+    if (in_character == 0) {
+      while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
+        i += sizeof(std::uint64_t);
+      }
     }
-    while (i < end && s[i] < 0x80) ++i;
-    const std::size_t run = i;
-    unsigned char second_bytes = SECOND;
-    while (i < end && (classes[s[i]] & LEAD) != 0) {
-      second_bytes &= classes[s[i + 1]];
-      i += 2;
+    for (const std::size_t stop = std::min(end, i + BATCH); i < stop; ++i) {
+      const unsigned k = classes[s[i]];
+      amiss |= k & (AMISS_ALONE >> in_character);
+      in_character = (in_character ^ 1u) & k;
     }
-    if (second_bytes == 0) {
-      for (i = run; (classes[s[i + 1]] & SECOND) != 0; i += 2) continue;
-      return i;
-    }
-    while (i < end && (classes[s[i]] & KANA) != 0) ++i;
-    if (i < end && s[i] >= 0x80 && (classes[s[i]] & (LEAD | KANA)) == 0) return i;
   }
+  if (amiss != 0) return first_misfit(end);
   sjis_pos_ = i;
-  return NONE;
+  sjis_in_character_ = in_character;
+  return -1;
 }
 
-// The position of the first run of three UTF-8 characters of three bytes, or NONE. Each of its
-// bytes 0xE0-0xEF is a byte of a two-byte character in the walk above, whatever the bytes
-// before it, so a run is a misfit wherever it begins. A block of positions is first looked over
-// at once for the bytes 0xE0-0xEF three apart, and 0x80-0xBF after them, that a run needs.
-std::size_t encoding_survey::find_utf8_run(std::size_t end) {
+// The same walk once more, up to the byte that does not fit.
+long long encoding_survey::first_misfit(std::size_t end) const {
+  const unsigned char* classes = SHIFT_JIS_CLASSES.of;
+  unsigned in_character = sjis_in_character_;
+  for (std::size_t i = sjis_pos_; i < end; ++i) {
+    const unsigned k = classes[staged_[i]];
+    if ((k & (AMISS_ALONE >> in_character)) != 0) {
+      // A second byte amiss: the character begins with the byte before.
+      return base_ + static_cast<long long>(i) - static_cast<long long>(in_character);
+    }
+    in_character = (in_character ^ 1u) & k;
+  }
+  return -1;
+}
+
+// The offset of the first run of three UTF-8 characters of three bytes, or -1. Each of its bytes
+// 0xE0-0xEF is the first or the second byte of a two-byte character as Shift-JIS, whatever the
+// bytes before it, so a run is a misfit wherever it begins. A block of positions is first looked
+// over at once for the bytes 0xE0-0xEF three apart, and 0x80-0xBF after them, that a run needs.
+long long encoding_survey::find_utf8_run(std::size_t end) {
   const unsigned char* s = staged_.data();
   std::size_t i = run_pos_;
   for (; i + RUN_SCAN_BLOCK <= end; i += RUN_SCAN_BLOCK) {
     if (!may_begin_utf8_runs(s + i)) continue;
     for (std::size_t k = i; k < i + RUN_SCAN_BLOCK; ++k) {
-      if (begins_utf8_run(s + k)) return k;
+      if (begins_utf8_run(s + k)) return base_ + static_cast<long long>(k);
     }
   }
   for (; i < end; ++i) {
-    if (begins_utf8_run(s + i)) return i;
+    if (begins_utf8_run(s + i)) return base_ + static_cast<long long>(i);
   }
   run_pos_ = i;
-  return NONE;
+  return -1;
 }
 
 // The line walk tells the Shift-JIS walk the line of its misfit as it passes it.

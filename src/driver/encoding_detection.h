@@ -44,20 +44,18 @@ class encoding_survey {
   // Every step of the walks below reads at most this many bytes past where it begins.
   static constexpr std::size_t LOOKAHEAD = 9;
 
-  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-
   void walk(std::size_t end);
   void walk_lines(std::size_t end);
-  std::size_t walk_shift_jis(std::size_t end);
-  std::size_t find_utf8_run(std::size_t end);
+  long long walk_shift_jis(std::size_t end);
+  long long first_misfit(std::size_t end) const;
+  long long find_utf8_run(std::size_t end);
   void end_line(std::size_t at);
   void keep_unwalked();
 
-  // The bytes not walked yet, from stream offset base_, and a few before them.
+  // The bytes not walked yet, from stream offset base_.
   std::vector<unsigned char> staged_;
   std::size_t size_ = 0;
   long long base_ = 0;
-  long long total_ = 0;  // bytes fed
 
   // The walk over lines, as UTF-8.
   std::size_t line_pos_ = 0;
@@ -71,6 +69,7 @@ class encoding_survey {
   // The walk over characters, as Shift-JIS, and the search for UTF-8 in it, up to the first
   // byte that does not fit.
   std::size_t sjis_pos_ = 0;
+  unsigned sjis_in_character_ = 0;  // the byte before sjis_pos_ began a two-byte character
   std::size_t run_pos_ = 0;
   bool sjis_fits_ = true;
   long long sjis_misfit_offset_ = -1;
