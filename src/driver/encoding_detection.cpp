@@ -1,6 +1,7 @@
 #include "driver/encoding_detection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,10 +22,21 @@ std::uint64_t word_at(const unsigned char* bytes) {
   return word;
 }
 
-// Whether any of eight bytes is a line feed.
-bool has_line_feed(std::uint64_t word) {
+// The high bit of each of eight bytes that is a line feed or above 0x7F. Above the first such
+// byte a line feed may be marked where there is none, but the lowest mark is always right.
+std::uint64_t line_feeds_and_non_ascii(std::uint64_t word) {
   const std::uint64_t x = word ^ (LINE_FEED * ONES);
-  return ((x - ONES) & ~x & HIGH_BITS) != 0;
+  return ((x - ONES) & ~x & HIGH_BITS) | (word & HIGH_BITS);
+}
+
+// The position of the first line feed or byte above 0x7F from `i`, or `end`.
+std::size_t next_line_feed_or_non_ascii(const unsigned char* s, std::size_t i, std::size_t end) {
+  for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
+    const std::uint64_t marks = line_feeds_and_non_ascii(word_at(s + i));
+    if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  }
+  while (i < end && s[i] != LINE_FEED && s[i] < 0x80) ++i;
+  return i;
 }
 
 // What a byte may not be in Shift-JIS. AMISS_ALONE >> 1 is AMISS_SECOND, so that whether the
@@ -164,17 +176,10 @@ void encoding_survey::walk_lines(std::size_t end) {
       end_line(i++);
       continue;
     }
-    while (i + sizeof(std::uint64_t) <= end) {
-      const std::uint64_t word = word_at(s + i);
-      if ((word & HIGH_BITS) != 0 || has_line_feed(word)) break;
-      i += sizeof word;
-    }
+    i = next_line_feed_or_non_ascii(s, i, end);
     if (i >= end) break;
-    const unsigned char c = s[i];
-    if (c == LINE_FEED) {
+    if (s[i] == LINE_FEED) {
       end_line(i++);
-    } else if (c < 0x80) {
-      ++i;
     } else if (const std::size_t length = utf8_sequence_length(s + i); length > 0) {
       line_has_utf8_ = true;
       i += length;
