@@ -72,7 +72,8 @@ bool choose_encoding(command_line& cl, std::string_view value) {
   } else if (value == "utf8") {
     cl.encoding = encoding_choice::utf8;
   } else {
-    say("unknown encoding " + std::string(value) + ": use auto, sjis or utf8.\n");
+    say("unknown encoding " + shown_name(stderr, std::string(value)) +
+        ": use auto, sjis or utf8.\n");
     return false;
   }
   return true;
@@ -84,7 +85,8 @@ bool add_text_commands(command_line& cl, std::string_view value) {
     const std::size_t comma = value.find(',', start);
     const std::string_view name = value.substr(start, comma - start);
     if (name.empty()) {
-      say("--text-command=" + std::string(value) + ": a command name is empty.\n");
+      say("--text-command=" + shown_name(stderr, std::string(value)) +
+          ": a command name is empty.\n");
       return false;
     }
     cl.text_commands.emplace_back(name);
@@ -151,7 +153,7 @@ void report_unknown_option(std::string_view arg) {
   for (const auto& option : LONG_OPTIONS) known.push_back(bare_name(option).substr(2));
   const std::string_view typed = arg.substr(2, arg.find('=') - 2);
   const std::vector<std::string_view> meant = close_names(typed, known);
-  std::string message = "unknown option " + std::string(arg);
+  std::string message = "unknown option " + shown_name(stderr, std::string(arg));
   if (!meant.empty()) message += " (did you mean " + one_of(meant, "--") + "?)";
   say(message + "\n");
 }
@@ -166,7 +168,8 @@ bool take_long_option(std::string_view arg, command_line& cl) {
   }
   const std::size_t equals = arg.find('=');
   if (!takes_value(*option) && equals != std::string_view::npos) {
-    say(std::string(arg) + ": " + std::string(option->name) + " takes no value.\n");
+    say(shown_name(stderr, std::string(arg)) + ": " + std::string(option->name) +
+        " takes no value.\n");
     return false;
   }
   if (takes_value(*option) && equals == std::string_view::npos) {

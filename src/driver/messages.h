@@ -25,7 +25,7 @@ text_encoding report_encoding(std::FILE* to, text_encoding file_encoding);
 // A mark as it appears in a message to `to`.
 std::string shown_mark(std::FILE* to, mark_kind kind);
 
-// A name from the command line as it appears in a message to `to`.
+// A name (or any other text) from the command line as it appears in a message to `to`.
 std::string shown_name(std::FILE* to, const std::string& name);
 
 // Writes a message to standard error.
