@@ -279,6 +279,51 @@ def measure_large_file(cache, out_dir, tenmaru):
     return figures
 
 
+PIPED_UTF8_SIZE = 10**9  # bytes of UTF-8 text sent through a pipe
+
+
+def measure_piped_utf8(cache, out_dir, measure_program, tenmaru):
+    """Sends a UTF-8 file of about 1 GB (generated.tex in UTF-8, repeated; made in the output
+    folder and removed again) through a pipe to tenmaru once, for its peak memory: the detection
+    of the encoding keeps a pipe beyond 1 MiB in a temporary file (here in the output folder, by
+    TMPDIR), not in memory. Skipped, with a word, where the output folder has no room for the
+    file and the temporary one."""
+    with open(os.path.join(cache, "generated.tex"), "rb") as f:
+        piece = f.read().decode("cp932").encode("utf-8")
+    copies = max(1, round(PIPED_UTF8_SIZE / len(piece)))
+    size = copies * len(piece)
+    if shutil.disk_usage(out_dir).free < 2 * size + 512 * MiB:
+        print(f"No room in {out_dir} for a UTF-8 file of {size / 1e9:.1f} GB and its temporary "
+              f"copy: its memory through a pipe is not measured.\n", flush=True)
+        return None
+    large = os.path.join(out_dir, "piped-utf8.tex")
+    try:
+        with open(large, "wb") as f:
+            for _ in range(copies):
+                f.write(piece)
+        env = dict(os.environ, TMPDIR=out_dir)
+        with subprocess.Popen(["cat", large], stdout=subprocess.PIPE) as cat:
+            result = subprocess.run(
+                [measure_program, "-", tenmaru, "-1", "/dev/stdin", os.devnull],
+                stdin=cat.stdout, env=env, capture_output=True, text=True)
+            cat.stdout.close()
+        if cat.returncode not in (0, None) or result.returncode != 0:
+            fail(result.stderr.strip() or "tenmaru could not be measured on a pipe")
+        wall, peak = result.stdout.split()
+    finally:
+        if os.path.exists(large):
+            os.remove(large)
+    leftovers = [name for name in os.listdir(out_dir) if name.startswith("tenmaru-")]
+    if leftovers:
+        fail(f"temporary files left in {out_dir}: {' '.join(leftovers)}")
+    figures = Figures(size, [float(wall)], [int(peak)])
+    print(f"A UTF-8 file of {size / 1e9:.2f} GB (generated.tex in UTF-8, {copies} times) through "
+          f"a pipe, cat FILE | tenmaru -1 /dev/stdin /dev/null, with TMPDIR={out_dir}: "
+          f"{figures.median:.2f} s, {figures.mb_per_s:.1f} MB/s, peak RSS "
+          f"{figures.rss_mib:.1f} MiB.\n", flush=True)
+    return figures
+
+
 def ratio(a, b):
     return a / b if b > 0 else float("inf")
 
@@ -338,6 +383,8 @@ def main():
     print()
 
     large = measure_large_file(cache, out_dir, progs["tenmaru"])
+    piped = measure_piped_utf8(cache, out_dir, progs["tenmaru"].measure,
+                               os.path.join(default_build, "tenmaru"))
 
     print("Ratios of the median times:")
     print(f"  {'input':28} {'tenmaru/reference':>18} {'sed/tenmaru':>12}")
@@ -370,6 +417,10 @@ def main():
         print(f"  [{verdict(large.rss_mib <= MAX_PEAK_RSS_MIB)}] tenmaru peak RSS at most "
               f"{MAX_PEAK_RSS_MIB:.0f} MiB on a file of {large.size / 1e9:.1f} GB: "
               f"{large.rss_mib:.1f} MiB")
+    if piped is not None:
+        print(f"  [{verdict(piped.rss_mib <= MAX_PEAK_RSS_MIB)}] tenmaru peak RSS at most "
+              f"{MAX_PEAK_RSS_MIB:.0f} MiB on a UTF-8 file of {piped.size / 1e9:.1f} GB through "
+              f"a pipe: {piped.rss_mib:.1f} MiB")
     for name in HOSTILE_INPUTS:
         slowdown = ratio(base.mb_per_s, figures[name, "tenmaru"].mb_per_s)
         print(f"  [{verdict(slowdown <= MAX_HOSTILE_SLOWDOWN)}] tenmaru on {name} within "

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: builds tenmaru (the Release `default` preset) and the programs of bench/ (the
 # `bench` preset, which has the same flags), makes the inputs into build/bench-inputs/ when they
-# are missing, then measures tenmaru, the reference pass and sed on each input and prints the
-# figures. It takes about two minutes on a 2-core machine, the first run some seconds more for
+# are missing, then measures tenmaru, the reference pass and sed on each input, and tenmaru's
+# peak memory on a file of 1 GB and on 1 GB of UTF-8 through a pipe, and prints the figures. It takes about two minutes on a 2-core machine, the first run some seconds more for
 # the build and the inputs.
 #
 #   bench/run.sh

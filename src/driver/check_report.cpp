@@ -1,5 +1,7 @@
 #include "driver/check_report.h"
 
+#include "driver/messages.h"
+
 namespace tenmaru {
 
 bool location_sink::write(const unsigned char* bytes, std::size_t size) {
@@ -21,8 +23,12 @@ bool location_sink::write(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
+check_report::check_report(const std::string& file, const location_sink& where,
+                           text_encoding encoding, std::FILE* to)
+    : file_(shown_name(to, file)), where_(where), marks_(report_encoding(to, encoding)), to_(to) {}
+
 std::string check_report::name_of(mark m) const {
-  const encoded_mark& bytes = mark_bytes(encoding_, m);
+  const encoded_mark& bytes = mark_bytes(marks_, m);
   const std::string name(reinterpret_cast<const char*>(bytes.bytes), bytes.size);
   return bytes.size == 1 ? "ASCII " + name : name;
 }

@@ -41,8 +41,9 @@ class change_counter : public change_listener {
 // output's plus the blanks removed before it on that line.
 class check_report final : public change_listener {
  public:
-  check_report(std::string file, const location_sink& where, text_encoding encoding, std::FILE* to)
-      : file_(std::move(file)), where_(where), encoding_(encoding), to_(to) {}
+  // The report of a file in `encoding` goes to `to`, in the terminal's encoding.
+  check_report(const std::string& file, const location_sink& where, text_encoding encoding,
+               std::FILE* to);
   void mark_replaced(output_stream& out, mark from, mark to) override;
   void blanks_removed(output_stream& out, long long count, bool before, mark next_to) override;
   long long count() const { return count_; }
@@ -51,9 +52,9 @@ class check_report final : public change_listener {
   void print(output_stream& out, const std::string& what);
   std::string name_of(mark m) const;
 
-  std::string file_;
+  std::string file_;  // as it is shown
   const location_sink& where_;
-  text_encoding encoding_;
+  text_encoding marks_;  // the encoding of the marks shown
   std::FILE* to_;
   long long count_ = 0;
   long long removed_line_ = 0;  // the line of the blanks counted in removed_

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/messages.h"
+#include "driver/option_suggestion.h"
 #include "platform/platform.h"
 
 #ifndef TENMARU_VERSION
@@ -15,31 +18,29 @@ namespace tenmaru {
 
 namespace {
 
-// The usage text, line by line. The marks in it and in the style messages are Shift-JIS byte
-// pairs: ， 0x81 0x43, 。 0x81 0x42, ． 0x81 0x44, 、 0x81 0x41.
-constexpr const char* USAGE_LINES[] = {
-    "Usage:\n",
-    "tenmaru [-h] [-[1-4]] filename [output-file]\n",
-    "-h: show this message\n",
-    "-1: use \x81\x43 and \x81\x42(default) \n",
-    "-2: use \x81\x43 and \x81\x44\n",
-    "-3: use \x81\x41 and \x81\x42\n",
-    "-4: use \x81\x41 and \x81\x44\n",
-};
-
-// What each style switch reports, from -1 to -4.
-constexpr const char* STYLE_MESSAGES[PUNCT_STYLE_COUNT] = {
-    "use \x81\x43 and \x81\x42\n",
-    "use \x81\x43 and \x81\x44\n",
-    "use \x81\x41 and \x81\x42\n",
-    "use \x81\x41 and \x81\x44\n",
-};
-
-void write_usage(std::FILE* to) {
-  for (const char* line : USAGE_LINES) std::fputs(line, to);
+// What a style switch reports, "use ， and 。", with the marks as they appear on `to`.
+std::string style_text(std::FILE* to, int style) {
+  return "use " + shown_mark(to, style_mark(style, true)) + " and " +
+         shown_mark(to, style_mark(style, false));
 }
 
-void say(const std::string& message) { std::fputs(message.c_str(), stderr); }
+constexpr const char* USAGE_HEAD =
+    "Usage:\n"
+    "tenmaru [-h] [-[1-4]] filename [output-file]\n"
+    "-h: show this message\n";
+
+// The usage text: its first three lines, then one line for each style switch.
+void write_usage(std::FILE* to) {
+  std::string text = USAGE_HEAD;
+  for (int style = 1; style <= PUNCT_STYLE_COUNT; ++style) {
+    text += '-';
+    text += std::to_string(style);
+    text += ": ";
+    text += style_text(to, style);
+    text += style == DEFAULT_PUNCT_STYLE ? "(default) \n" : "\n";
+  }
+  std::fputs(text.c_str(), to);
+}
 
 // The long option that chooses a kind of run other than the plain conversion.
 std::string mode_option(run_mode mode) {
@@ -69,7 +70,8 @@ bool choose_encoding(command_line& cl, std::string_view value) {
   } else if (value == "utf8") {
     cl.encoding = encoding_choice::utf8;
   } else {
-    say("unknown encoding " + std::string(value) + ": use auto, sjis or utf8.\n");
+    say("unknown encoding " + shown_name(stderr, std::string(value)) +
+        ": use auto, sjis or utf8.\n");
     return false;
   }
   return true;
@@ -81,7 +83,8 @@ bool add_text_commands(command_line& cl, std::string_view value) {
     const std::size_t comma = value.find(',', start);
     const std::string_view name = value.substr(start, comma - start);
     if (name.empty()) {
-      say("--text-command=" + std::string(value) + ": a command name is empty.\n");
+      say("--text-command=" + shown_name(stderr, std::string(value)) +
+          ": a command name is empty.\n");
       return false;
     }
     cl.text_commands.emplace_back(name);
@@ -96,9 +99,10 @@ bool set_flag(command_line& cl, std::string_view) {
   return true;
 }
 
-// The long options. A name that ends in '=' takes the rest of the argument as its value;
-// apply() returns false, after saying why, for a value it does not take. Every other argument
-// that begins with "--" is an unknown option like any other ("unknown option --").
+// The long options. A name that ends in '=' takes the rest of the argument as its value (and
+// needs one); the others take none. apply() returns false, after saying why, for a value it does
+// not take. `--` alone is no long option: like any unknown single-dash option it is reported as
+// "unknown option --" and ignored.
 struct long_option {
   std::string_view name;
   std::string_view value;  // how its value is written, for the help text
@@ -129,16 +133,54 @@ constexpr long_option LONG_OPTIONS[] = {
     {"--version", "", "show the version and exit", set_flag<&command_line::show_version>},
 };
 
-// The long option that `arg` is, with its value, or null.
-const long_option* find_long_option(std::string_view arg, std::string_view* value = nullptr) {
+// "--" followed by anything: an option of this program, known or not.
+bool is_long_option(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
+
+bool takes_value(const long_option& option) { return option.name.back() == '='; }
+
+std::string_view bare_name(const long_option& option) {
+  return takes_value(option) ? option.name.substr(0, option.name.size() - 1) : option.name;
+}
+
+// The long option that `arg` names (the part before any '='), or null.
+const long_option* find_long_option(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
   for (const auto& option : LONG_OPTIONS) {
-    const bool takes_value = option.name.back() == '=';
-    if (takes_value ? arg.substr(0, option.name.size()) == option.name : arg == option.name) {
-      if (value != nullptr) *value = arg.substr(option.name.size());
-      return &option;
-    }
+    if (bare_name(option) == name) return &option;
   }
   return nullptr;
+}
+
+void report_unknown_option(std::string_view arg) {
+  std::vector<std::string_view> known;
+  for (const auto& option : LONG_OPTIONS) known.push_back(bare_name(option).substr(2));
+  const std::string_view typed = arg.substr(2, arg.find('=') - 2);
+  const std::vector<std::string_view> meant = close_names(typed, known);
+  std::string message = "unknown option " + shown_name(stderr, std::string(arg));
+  if (!meant.empty()) message += " (did you mean " + one_of(meant, "--") + "?)";
+  say(message + "\n");
+}
+
+// Applies a long option, or says why it cannot be: unknown, a value where it takes none, none
+// where it needs one.
+bool take_long_option(std::string_view arg, command_line& cl) {
+  const long_option* option = find_long_option(arg);
+  if (option == nullptr) {
+    report_unknown_option(arg);
+    return false;
+  }
+  const std::size_t equals = arg.find('=');
+  if (!takes_value(*option) && equals != std::string_view::npos) {
+    say(shown_name(stderr, std::string(arg)) + ": " + std::string(option->name) +
+        " takes no value.\n");
+    return false;
+  }
+  if (takes_value(*option) && equals == std::string_view::npos) {
+    say(std::string(arg) + " needs a value: " + std::string(option->name) +
+        std::string(option->value) + ".\n");
+    return false;
+  }
+  return option->apply(cl, equals == std::string_view::npos ? "" : arg.substr(equals + 1));
 }
 
 void print_help() {
@@ -156,10 +198,10 @@ void print_help() {
 void take_option(const char* arg, command_line& cl) {
   const char option = arg[1];
   if (option == '\0') {
-    std::fputs("unspecified option!", stderr);
+    say("unspecified option!");
   } else if (option >= '1' && option <= '0' + PUNCT_STYLE_COUNT) {
     cl.punct_style = option - '0';
-    std::fputs(STYLE_MESSAGES[cl.punct_style - 1], stderr);
+    say(style_text(stderr, cl.punct_style) + "\n");
   } else if (option == 'h') {
     print_usage();
   } else {
@@ -172,7 +214,7 @@ void take_option(const char* arg, command_line& cl) {
 bool take_name(const char* arg, command_line& cl) {
   if (cl.mode != run_mode::convert) {
     cl.files.emplace_back(arg);
-    std::fprintf(stderr, "input from %s\n", arg);
+    report("input from %s\n", arg);
   } else if (cl.name_count == 2) {
     std::fputs("Too many file name specified.\n", stdout);
     std::fflush(stdout);
@@ -180,10 +222,10 @@ bool take_name(const char* arg, command_line& cl) {
     return false;
   } else if (cl.name_count == 0) {
     cl.input_name = arg;
-    std::fprintf(stderr, "input from %s\n", arg);
+    report("input from %s\n", arg);
   } else {
     cl.output_name = arg;
-    std::fprintf(stderr, "output to %s\n", arg);
+    report("output to %s\n", arg);
   }
   ++cl.name_count;
   return true;
@@ -194,7 +236,8 @@ bool names_differ(const command_line& cl) {
   for (std::size_t i = 0; i < cl.files.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (platform::same_file(cl.files[i], cl.files[j])) {
-        say(cl.files[j] + " and " + cl.files[i] + " are the same file.\n");
+        say(shown_name(stderr, cl.files[j]) + " and " + shown_name(stderr, cl.files[i]) +
+            " are the same file.\n");
         return false;
       }
     }
@@ -210,14 +253,12 @@ void print_usage() { write_usage(stderr); }
 
 bool parse_arguments(int argc, char** argv, command_line& cl) {
   for (int i = 1; i < argc; ++i) {
-    std::string_view value;
-    const long_option* option = find_long_option(argv[i], &value);
-    if (option != nullptr && !option->apply(cl, value)) return false;
+    if (is_long_option(argv[i]) && !take_long_option(argv[i], cl)) return false;
   }
   if (cl.show_help || cl.show_version) return true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (find_long_option(arg) != nullptr) continue;
+    if (is_long_option(arg)) continue;
     if (arg[0] == '-') {
       take_option(arg, cl);
     } else if (!take_name(arg, cl)) {
@@ -245,6 +286,7 @@ int has_crlf_line_ends(input_stream& in) {
 
 int run(int argc, char** argv) {
   platform::prepare_standard_streams();
+  choose_message_encodings();
   if (argc <= 1) {
     print_usage();
     return 1;
@@ -262,7 +304,7 @@ int run(int argc, char** argv) {
   }
   const bool named = cl.mode == run_mode::convert ? !cl.input_name.empty() : !cl.files.empty();
   if (!named) {
-    std::fputs("Filename unspecified.\n", stderr);
+    say("Filename unspecified.\n");
     return 1;
   }
   switch (cl.mode) {

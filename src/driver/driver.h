@@ -41,9 +41,9 @@ struct command_line {
 };
 
 // Reads the options and file names and reports each on standard error: first the long options
-// this program knows, then the rest in order. Returns false when the run must end at once with
-// status 1 (a third file name, a long option with a value it does not take, options that do not
-// go together).
+// (every argument that begins with "--" and goes on), then the rest in order. Returns false when
+// the run must end at once with status 1 (a third file name, a long option that is unknown or
+// given a value it does not take or none where it needs one, options that do not go together).
 bool parse_arguments(int argc, char** argv, command_line& cl);
 
 // Writes the usage text to standard error.

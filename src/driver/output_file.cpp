@@ -30,6 +30,11 @@ bool can_write_existing(const std::string& name) {
 
 }  // namespace
 
+bool output_file::replaces(const std::string& name) {
+  const platform::file_kind kind = platform::kind_of(name);
+  return kind == platform::file_kind::regular || kind == platform::file_kind::missing;
+}
+
 bool output_file::open(const std::string& name) {
   switch (platform::kind_of(name)) {
     case platform::file_kind::directory: return false;

@@ -15,6 +15,10 @@ class output_file {
   output_file& operator=(const output_file&) = delete;
   ~output_file() { abandon(); }
 
+  // Whether open(name) would write a temporary file, unseen until commit(), rather than the
+  // target itself.
+  static bool replaces(const std::string& name);
+
   // Opens `name` for writing, or makes the temporary file that will replace it. False when the
   // target cannot be written (a folder, a missing folder, a file that cannot be replaced).
   bool open(const std::string& name);

@@ -8,7 +8,9 @@
 
 #include "driver/check_report.h"
 #include "driver/driver.h"
+#include "driver/messages.h"
 #include "driver/output_file.h"
+#include "driver/source_file.h"
 #include "platform/platform.h"
 #include "stream/background_sink.h"
 #include "stream/file_streams.h"
@@ -19,93 +21,6 @@ namespace tenmaru {
 namespace {
 
 constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
-
-void report(const char* format, const std::string& name) {
-  std::fprintf(stderr, format, name.c_str());
-}
-
-// A C file that is closed once, with the result of the closing checked.
-class c_file {
- public:
-  explicit c_file(std::FILE* file = nullptr) : file_(file) {}
-  c_file(const c_file&) = delete;
-  c_file& operator=(const c_file&) = delete;
-  ~c_file() { close(); }
-  std::FILE* get() const { return file_; }
-  void reset(std::FILE* file) {
-    close();
-    file_ = file;
-  }
-  bool close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    return file == nullptr || std::fclose(file) == 0;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-// An input, opened once and made ready: its first line decides the reading mode, and its
-// encoding is chosen (and reported when it was detected). Every failure is reported.
-class source_file {
- public:
-  bool open(const command_line& cl, const std::string& name) {
-    name_ = name;
-    if (platform::is_directory(name)) return cannot_read();
-    file_.reset(platform::open_file(name, "rb"));
-    if (file_.get() == nullptr) {
-      report("file %s not found.\n", name);
-      return false;
-    }
-    source_ = std::make_unique<file_source>(file_.get(), platform::is_regular_file(name));
-    in_ = std::make_unique<input_stream>(*source_);
-    crlf_ = has_crlf_line_ends(*in_) != 0;
-    if (in_->failed()) return cannot_read();
-    in_->seek(0);
-    encoding_ =
-        cl.encoding == encoding_choice::utf8 ? text_encoding::utf8 : text_encoding::shift_jis;
-    if (cl.encoding == encoding_choice::automatic) {
-      const bool utf8 = detect_utf8(*in_);
-      if (in_->failed()) return cannot_read();
-      in_->seek(0);
-      if (utf8) {
-        encoding_ = text_encoding::utf8;
-        std::fputs("input is UTF-8\n", stderr);
-      }
-    }
-    if (crlf_) {
-      text_ = std::make_unique<text_mode_source>(*in_);
-      text_in_ = std::make_unique<input_stream>(*text_);
-    }
-    return true;
-  }
-
-  input_stream& stream() { return crlf_ ? *text_in_ : *in_; }
-  bool crlf() const { return crlf_; }
-  text_encoding encoding() const { return encoding_; }
-
-  // After the conversion: true when all was read and the file closed without an error.
-  bool finish() {
-    if (!stream().failed() && !in_->failed() && file_.close()) return true;
-    return cannot_read();
-  }
-
- private:
-  bool cannot_read() {
-    report("cannot read %s.\n", name_);
-    return false;
-  }
-
-  std::string name_;
-  c_file file_;
-  std::unique_ptr<file_source> source_;
-  std::unique_ptr<input_stream> in_;        // the bytes as stored
-  std::unique_ptr<text_mode_source> text_;  // read in text mode, when the first line says so
-  std::unique_ptr<input_stream> text_in_;
-  bool crlf_ = false;
-  text_encoding encoding_ = text_encoding::shift_jis;
-};
 
 void configure(scanner& s, const command_line& cl, text_encoding encoding) {
   s.punct_style = cl.punct_style;
@@ -123,6 +38,12 @@ void configure(scanner& s, const command_line& cl, text_encoding encoding) {
 line_end_mode line_ends_for(const command_line& cl, const source_file& source) {
   if (source.crlf()) return line_end_mode::crlf;
   return cl.keep_line_ends ? line_end_mode::as_is : line_end_mode::crlf_unless_after_cr;
+}
+
+// A file converted in place keeps its line ends, as its first line shows them, so that the only
+// changes are the ones --check reports.
+line_end_mode line_ends_in_place(const source_file& source) {
+  return source.crlf() ? line_end_mode::crlf : line_end_mode::as_is;
 }
 
 // Writes on to the replacement and compares what it writes with the file it replaces, so that a
@@ -150,7 +71,7 @@ class comparing_sink final : public byte_sink {
 
 bool check_file(const command_line& cl, const std::string& name, bool& changed) {
   source_file source;
-  if (!source.open(cl, name)) return false;
+  if (!source.open(cl, name, true, survey_timing::before)) return false;
   location_sink where(source.encoding());
   output_stream out(where, line_end_mode::as_is);
   check_report changes(name, where, source.encoding(), stdout);
@@ -159,69 +80,79 @@ bool check_file(const command_line& cl, const std::string& name, bool& changed) 
   s.changes = &changes;
   convert(s, source.stream(), out);
   out.flush();
-  if (!source.finish()) return false;
+  if (!source.read_fully() || !source.close()) return false;
   changed = changed || changes.count() > 0;
   return true;
 }
 
-bool convert_in_place(const command_line& cl, const std::string& name) {
-  source_file source;
-  if (!source.open(cl, name)) return false;
+// One attempt at converting a file in place: the conversion is written to a temporary file,
+// which replaces the file only when it differs and the survey of the input agrees.
+settled convert_in_place_once(const command_line& cl, source_file& source,
+                              const std::string& name) {
   output_file target;
-  if (!platform::is_regular_file(name) || !target.open(name)) {
+  if (!target.open(name)) {
     report("cannot open %s.\n", name);
-    return false;
+    return settled::refused;
   }
   c_file original(platform::open_file(name, "rb"));
   if (original.get() == nullptr) {
     report("cannot read %s.\n", name);
-    return false;
+    return settled::refused;
   }
   file_sink file(target.stream());
   comparing_sink compared(file, original.get());
   background_sink background(compared);
-  output_stream out(background, line_ends_for(cl, source), background_sink::DEFAULT_HANDOFF_SIZE);
+  output_stream out(background, line_ends_in_place(source), background_sink::DEFAULT_HANDOFF_SIZE);
   change_counter changes;
   scanner s;
   configure(s, cl, source.encoding());
   s.changes = &changes;
   convert(s, source.stream(), out);
 
-  if (!source.finish()) return false;
+  if (!source.read_fully()) return settled::refused;
   if (!out.flush()) {
     report("cannot write %s.\n", name);
-    return false;
+    return settled::refused;
   }
+  const settled verdict = source.settle();
+  if (verdict != settled::go_on) return verdict;
   const bool identical = compared.identical();
-  original.close();  // Windows cannot move a file over one that is open
+  // Windows cannot move a file over one that is open.
+  original.close();
+  if (!source.close()) return settled::refused;
   if (identical) {
     target.abandon();  // not even its time stamp changes
     report("%s: unchanged\n", name);
-    return true;
+    return settled::go_on;
   }
   if (!target.commit()) {
     report("cannot write %s.\n", name);
-    return false;
+    return settled::refused;
   }
   const long long n = changes.count();
-  std::fprintf(stderr, "%s: converted with %lld change%s\n", name.c_str(), n, n == 1 ? "" : "s");
-  return true;
+  say(shown_name(stderr, name) + ": converted with " + std::to_string(n) +
+      (n == 1 ? " change\n" : " changes\n"));
+  return settled::go_on;
 }
 
-}  // namespace
-
-// The input is opened and probed before the output is opened, so that a missing or unreadable
-// input never touches the output.
-int convert_file(const command_line& cl) {
+bool convert_in_place(const command_line& cl, const std::string& name) {
   source_file source;
-  if (!source.open(cl, cl.input_name)) return 1;
-
-  const bool to_stdout = cl.output_name.empty();
-  const std::string output_label = to_stdout ? STANDARD_OUTPUT_NAME : cl.output_name;
-  if (!to_stdout && platform::same_file(cl.input_name, cl.output_name)) {
-    report("cannot write %s: it is the input file.\n", cl.output_name);
-    return 1;
+  if (!source.open(cl, name, true, survey_timing::alongside)) return false;
+  if (!platform::is_regular_file(name)) {
+    report("cannot open %s.\n", name);
+    return false;
   }
+  settled done = convert_in_place_once(cl, source, name);
+  if (done == settled::convert_again) {
+    source.rewind();
+    done = convert_in_place_once(cl, source, name);
+  }
+  return done == settled::go_on;
+}
+
+// One attempt at converting to the output; the exit status, or -1 to convert again.
+int convert_file_once(const command_line& cl, source_file& source) {
+  const bool to_stdout = cl.output_name.empty();
   output_file named_output;
   if (!to_stdout && !named_output.open(cl.output_name)) {
     report("cannot open %s.\n", cl.output_name);
@@ -235,12 +166,44 @@ int convert_file(const command_line& cl) {
   convert(s, source.stream(), out);
 
   const bool flushed = out.flush();
-  if (!source.finish()) return 1;  // the temporary output is removed with named_output
+  // The temporary output is removed with named_output.
+  if (!source.read_fully()) return 1;
+  switch (source.settle()) {
+    case settled::refused: return 1;
+    case settled::convert_again: return -1;
+    case settled::go_on: break;
+  }
+  if (!source.close()) return 1;
   if (!flushed || !named_output.commit()) {
-    report("cannot write %s.\n", output_label);
+    report("cannot write %s.\n", to_stdout ? STANDARD_OUTPUT_NAME : cl.output_name);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// The input is opened and probed before the output is opened, so that a missing or unreadable
+// input never touches the output. Only an output written to a temporary file (a regular one)
+// may be written while the input is still being surveyed.
+int convert_file(const command_line& cl) {
+  const bool to_stdout = cl.output_name.empty();
+  const bool unseen = !to_stdout && output_file::replaces(cl.output_name);
+  source_file source;
+  if (!source.open(cl, cl.input_name, false,
+                   unseen ? survey_timing::alongside : survey_timing::before)) {
+    return 1;
+  }
+  if (!to_stdout && platform::same_file(cl.input_name, cl.output_name)) {
+    report("cannot write %s: it is the input file.\n", cl.output_name);
+    return 1;
+  }
+  int status = convert_file_once(cl, source);
+  if (status < 0) {
+    source.rewind();
+    status = convert_file_once(cl, source);
+  }
+  return status;
 }
 
 // Exit status 0 when nothing would change, 2 when something would, 1 after any failure (the
@@ -261,14 +224,17 @@ int check_files(const command_line& cl) {
 
 bool convert_into(const command_line& cl, const std::string& name, byte_sink& sink,
                   const std::function<bool(text_encoding)>& opened) {
+  // A diff is of text: a file that holds a NUL byte is refused, as --check refuses it.
   source_file source;
-  if (!source.open(cl, name) || !opened(source.encoding())) return false;
+  if (!source.open(cl, name, true, survey_timing::before) || !opened(source.encoding())) {
+    return false;
+  }
   output_stream out(sink, line_ends_for(cl, source));
   scanner s;
   configure(s, cl, source.encoding());
   convert(s, source.stream(), out);
   out.flush();
-  return source.finish();
+  return source.read_fully() && source.close();
 }
 
 // Every file is done, whatever became of the ones before it; status 1 if any failed.

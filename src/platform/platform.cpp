@@ -1,7 +1,13 @@
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -15,6 +21,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <langinfo.h>
+#include <unistd.h>
 #endif
 
 namespace tenmaru::platform {
@@ -100,6 +109,40 @@ std::string final_name_of(const std::string& name) {
 #else
 fs::path path_of(const std::string& name) { return fs::path(name); }
 std::string name_of(const fs::path& path) { return path.string(); }
+
+// "UTF-8", also spelled "utf8" or "UTF8".
+bool is_utf8_name(std::string codeset) {
+  codeset.erase(std::remove(codeset.begin(), codeset.end(), '-'), codeset.end());
+  std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return codeset == "utf8";
+}
+
+// The character set in the name of the locale the environment asks for (ja_JP.UTF-8@variant),
+// for a locale that is not installed: the terminal shows it all the same.
+std::string codeset_asked_for() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string name = value;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return std::string();
+    return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  }
+  return std::string();
+}
+
+// The locale's character set is read once, and the program goes back to the C locale at once:
+// nothing else it does may depend on the locale.
+bool locale_shows_utf8() {
+  static const bool utf8 = [] {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return is_utf8_name(codeset_asked_for());
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    return is_utf8_name(codeset);
+  }();
+  return utf8;
+}
 #endif
 
 }  // namespace
@@ -111,6 +154,33 @@ void prepare_standard_streams() {
 #endif
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool shows_utf8(std::FILE* stream) {
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  return GetConsoleOutputCP() == CP_UTF8;
+#else
+  (void)stream;
+  return locale_shows_utf8();
+#endif
+}
+
+std::string name_in_utf8(const std::string& name) {
+#ifdef _WIN32
+  const std::wstring wide = wide_of(name);
+  if (wide.empty()) return name;
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+#else
+  return name;
 #endif
 }
 
@@ -183,6 +253,55 @@ std::FILE* create_new_file(const std::string& name) {
   return file;
 #else
   return std::fopen(name.c_str(), "wbx");
+#endif
+}
+
+std::string temporary_folder() {
+#ifdef _WIN32
+  const std::wstring folder =
+      filled_by([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+  std::string name = narrow_of(folder);
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  return name;
+#else
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
+#endif
+}
+
+std::FILE* create_temporary_file() {
+  const std::string folder = temporary_folder();
+  if (folder.empty()) return nullptr;
+#ifdef _WIN32
+  // _O_EXCL makes only a file that did not exist; _O_TEMPORARY has Windows delete it when it is
+  // closed, also when the program is ended.
+  constexpr int ATTEMPTS = 100;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<unsigned> pick;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    const std::string name = folder + "\\tenmaru-" + std::to_string(pick(random)) + ".tmp";
+    const int fd = _wopen(wide_of(name).c_str(),
+                          _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) _close(fd);
+    return file;
+  }
+  return nullptr;
+#else
+  // mkstemp makes a new file that only the user can open; its name goes at once, so that the
+  // file goes with the last descriptor of it.
+  std::string name = folder + "/tenmaru-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
 #endif
 }
 

@@ -12,6 +12,17 @@ namespace tenmaru::platform {
 // instead of ending the process unannounced.
 void prepare_standard_streams();
 
+// Whether the terminal shows the text written to `stream` (standard output or standard error)
+// as UTF-8. Elsewhere than Windows the locale's character set says so (LC_ALL, LC_CTYPE, LANG),
+// wherever the stream goes, as a program that reads it takes the same locale. On Windows it is
+// the output code page of the console the stream writes to (65001); a stream redirected to a
+// file or a pipe is never taken for UTF-8.
+bool shows_utf8(std::FILE* stream);
+
+// A name from the command line in UTF-8: on Windows it comes in the ANSI code page; elsewhere it
+// is shown as typed.
+std::string name_in_utf8(const std::string& name);
+
 // Opens a file by the name given on the command line; modes as for std::fopen.
 std::FILE* open_file(const std::string& name, const char* mode);
 
@@ -35,6 +46,16 @@ std::string folder_of(const std::string& name);
 // Creates a file that did not exist, for writing in binary mode; null when it exists already
 // or cannot be made.
 std::FILE* create_new_file(const std::string& name);
+
+// The folder for temporary files: TMPDIR, or /tmp; on Windows the one GetTempPath names (TMP,
+// TEMP or the user's own).
+std::string temporary_folder();
+
+// A new file in the folder for temporary files, open for reading and writing in binary mode,
+// that did not exist before (never one made by someone else under the same name), that only the
+// user can open, and that is gone once it is closed or the program ends, however it ends. Null
+// when none can be made.
+std::FILE* create_temporary_file();
 
 // Moves `from` over `to`, which then has the permission bits `to` had (when it existed).
 bool replace_file(const std::string& from, const std::string& to);

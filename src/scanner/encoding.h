@@ -180,31 +180,4 @@ constexpr bool is_unicode_letter(char32_t cp) {
   return false;
 }
 
-// Checks bytes fed in pieces of any size for well-formed UTF-8.
-class utf8_validator {
- public:
-  void feed(const unsigned char* bytes, std::size_t size);
-  // Valid so far, and not in the middle of a sequence.
-  bool valid() const { return valid_ && pending_ == 0; }
-  bool has_multibyte() const { return multibyte_; }
-  bool failed() const { return !valid_; }
-
- private:
-  bool valid_ = true;
-  bool multibyte_ = false;
-  int pending_ = 0;        // continuation bytes still expected
-  bool first_ = false;     // the next one is the first of its sequence
-  unsigned char low_ = 0;  // and its range
-  unsigned char high_ = 0;
-};
-
-}  // namespace tenmaru
-
-namespace tenmaru {
-
-// Whether an input read from its start is UTF-8: it begins with the byte-order mark, or it is
-// well-formed UTF-8 throughout with at least one multi-byte character. Reads the input as
-// stored, to its end or to the first byte that rules UTF-8 out.
-bool detect_utf8(input_stream& in);
-
 }  // namespace tenmaru

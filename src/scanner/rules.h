@@ -306,15 +306,6 @@ constexpr scanner::context next_context(scanner::context before, unsigned char c
   return english;
 }
 
-// The marks written in each style: the comma, then the full stop.
-inline constexpr mark style_table[PUNCT_STYLE_COUNT][2] = {
-    {mark::fullwidth_comma, mark::ideographic_full_stop},    // 1: ， and 。
-    {mark::fullwidth_comma, mark::fullwidth_full_stop},      // 2: ， and ．
-    {mark::ideographic_comma, mark::ideographic_full_stop},  // 3: 、 and 。
-    {mark::ideographic_comma, mark::fullwidth_full_stop},    // 4: 、 and ．
-};
-
-constexpr mark style_mark(int style, bool comma) { return style_table[style - 1][comma ? 0 : 1]; }
 inline mark styled_mark(const scanner& s, bool comma) { return style_mark(s.punct_style, comma); }
 
 // What a control sequence does with what follows its name.

@@ -18,6 +18,16 @@ namespace tenmaru {
 inline constexpr int DEFAULT_PUNCT_STYLE = 1;
 inline constexpr int PUNCT_STYLE_COUNT = 4;
 
+// The marks written in each style: the comma, then the full stop.
+inline constexpr mark style_table[PUNCT_STYLE_COUNT][2] = {
+    {mark::fullwidth_comma, mark::ideographic_full_stop},    // 1: ， and 。
+    {mark::fullwidth_comma, mark::fullwidth_full_stop},      // 2: ， and ．
+    {mark::ideographic_comma, mark::ideographic_full_stop},  // 3: 、 and 。
+    {mark::ideographic_comma, mark::fullwidth_full_stop},    // 4: 、 and ．
+};
+
+constexpr mark style_mark(int style, bool comma) { return style_table[style - 1][comma ? 0 : 1]; }
+
 // Told of every change a conversion makes, in the order of the input. When it is told, all the
 // text before the change has been handed to `out` (it may flush `out` to learn where it is).
 class change_listener {

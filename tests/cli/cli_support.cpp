@@ -84,8 +84,9 @@ void cli_test::TearDown() {
   fs::remove_all(base_, ec);
 }
 
-run_result cli_test::run(const std::vector<std::string>& args) {
-  std::string command = "$TENMARU";
+run_result cli_test::run(const std::vector<std::string>& args, const std::string& assignments) {
+  std::string command =
+      assignments.empty() ? "$TENMARU" : "env -u LC_ALL " + assignments + " $TENMARU";
   for (const auto& a : args) {
     command += ' ';
     command += shell_quote(a);
@@ -102,10 +103,11 @@ run_result cli_test::run_shell(const std::string& command) {
   fs::remove(out_file);
   fs::remove(err_file);
   // The command runs in a subshell whose outputs go to the capture files; a redirection inside
-  // the command wins over them.
+  // the command wins over them. The messages follow the locale: the C locale unless the command
+  // asks for another.
   const std::string line = "cd " + shell_quote(dir_) + " && TENMARU=" + shell_quote(program) +
-                           " && export TENMARU && (" + command + ") >" + shell_quote(out_file) +
-                           " 2>" + shell_quote(err_file) + " </dev/null";
+                           " && export TENMARU && export LC_ALL=C && (" + command + ") >" +
+                           shell_quote(out_file) + " 2>" + shell_quote(err_file) + " </dev/null";
   const int raw = std::system(("/bin/bash -c " + shell_quote(line)).c_str());
   run_result result;
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);

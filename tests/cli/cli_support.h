@@ -22,10 +22,12 @@ class cli_test : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the program with these arguments in the test's folder, capturing both outputs.
-  run_result run(const std::vector<std::string>& args);
+  // Runs the program with these arguments in the test's folder, capturing both outputs. It runs
+  // in the C locale, unless `environment` (assignments such as "LANG=C.UTF-8", the first
+  // without LC_ALL) asks for another.
+  run_result run(const std::vector<std::string>& args, const std::string& environment = "");
   // Runs a shell command line in the test's folder, in which $TENMARU is the program (with its
-  // runner); both outputs are captured unless the command redirects them itself.
+  // runner); both outputs are captured unless the command redirects them itself. LC_ALL is C.
   run_result run_shell(const std::string& command);
 
   void write_file(const std::string& name, const std::string& bytes) const;

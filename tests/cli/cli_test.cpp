@@ -48,21 +48,21 @@ TEST_F(CommandLine, OptionsMessagesAndStatuses) {
        sjis("use ， and 。\ninput from in.tex\n")},
       {"-hx is -h", {"-hx"}, 1, "", USAGE + "Filename unspecified.\n"},
       {"a lone dash", {"-", "in.tex"}, 0, STYLE_1, "unspecified option!input from in.tex\n"},
-      {"a long option that is not known",
+      {"a long option that is not known ends the run",
        {"--foo", "in.tex"},
-       0,
-       STYLE_1,
-       "unknown option --input from in.tex\n"},
+       1,
+       "",
+       "unknown option --foo\n"},
       {"a long option this program knows",
        {"--keep-verbatim", "in.tex", "--keep-ellipsis"},
        0,
        STYLE_1,
        "input from in.tex\n"},
-      {"a long option with a value it does not take",
+      {"a long option with a value it does not take ends the run",
        {"--keep-verbatim=yes", "in.tex"},
-       0,
-       STYLE_1,
-       "unknown option --input from in.tex\n"},
+       1,
+       "",
+       "--keep-verbatim=yes: --keep-verbatim takes no value.\n"},
       {"a bare double dash", {"--", "in.tex"}, 0, STYLE_1, "unknown option --input from in.tex\n"},
       {"a later switch wins",
        {"-3", "in.tex", "-1"},
@@ -253,8 +253,10 @@ TEST_F(CommandLine, ChoosesTheEncoding) {
   r = run({"--encoding=", "utf8.tex"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "unknown encoding : use auto, sjis or utf8.\n");
-  r = run({"--encoding", "ascii.tex"});  // without a value it is no option this program knows
-  EXPECT_EQ(r.err, "unknown option --input from ascii.tex\n");
+  r = run({"--encoding", "ascii.tex"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "--encoding needs a value: --encoding=auto|sjis|utf8.\n");
 }
 
 TEST_F(CommandLine, UsesLongFileNamesWhole) {

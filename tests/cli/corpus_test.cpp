@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_support.h"
@@ -191,7 +192,55 @@ std::vector<fs::path> corpus_documents() {
   return documents;
 }
 
+// The .tex documents and the files that come with them: .sty, .cls, .bib.
+std::vector<fs::path> corpus_sources() {
+  std::vector<fs::path> sources;
+  const fs::path corpus = TENMARU_CORPUS_DIR;
+  if (!fs::is_directory(corpus)) return sources;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    const fs::path extension = entry.path().extension();
+    if (extension == ".tex" || extension == ".sty" || extension == ".cls" || extension == ".bib") {
+      sources.push_back(entry.path());
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+bool has_non_ascii(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 using Corpus = cli_test;
+
+TEST_F(Corpus, EverySourceIsAcceptedInShiftJisAndInUtf8) {
+  const std::vector<fs::path> sources = corpus_sources();
+  if (sources.empty()) GTEST_SKIP() << "no corpus at " << TENMARU_CORPUS_DIR;
+  int japanese = 0;
+  for (const auto& source : sources) {
+    const std::string what = source.filename().string();
+    const std::string text = read_bytes(source.string());
+    write_file("sjis.tex", text);
+    write_file("utf8.tex", utf8_of_sjis(text));
+    // Taken for what it is, the file converts as it does with its encoding given.
+    for (const auto& [name, given] : {std::pair<std::string, std::string>{"sjis.tex", "sjis"},
+                                      std::pair<std::string, std::string>{"utf8.tex", "utf8"}}) {
+      const bool detected_utf8 = given == "utf8" && has_non_ascii(text);
+      const run_result detected = run({name, "detected.tex"});
+      ASSERT_EQ(detected.status, 0) << what << " " << given << ": " << detected.err;
+      EXPECT_EQ(detected.err, "input from " + name + "\noutput to detected.tex\n" +
+                                  (detected_utf8 ? "input is UTF-8\n" : ""))
+          << what << " " << given;
+      // A file of ASCII alone is Shift-JIS, whatever it was made as.
+      const std::string encoding = detected_utf8 ? "utf8" : "sjis";
+      ASSERT_EQ(run({"--encoding=" + encoding, name, "given.tex"}).status, 0) << what;
+      EXPECT_TRUE(read_file("detected.tex") == read_file("given.tex")) << what << " " << given;
+    }
+    if (has_non_ascii(text)) ++japanese;
+  }
+  EXPECT_GE(japanese, 20);
+}
 
 TEST_F(Corpus, ConvertsTheUtf8FormOfEachDocumentAlike) {
   const std::vector<fs::path> documents = corpus_documents();

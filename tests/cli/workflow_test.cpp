@@ -1,5 +1,6 @@
 // The everyday workflows: --check with locations, --in-place over many files, --keep-line-ends,
 // --text-command, --help and --version, and the combinations that make no sense.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,14 +87,48 @@ TEST_F(Workflow, InPlaceConvertsEveryFileAndLeavesUnchangedOnesUntouched) {
   EXPECT_EQ(run({"--in-place", "a.tex"}).status, 0);
 }
 
-TEST_F(Workflow, InPlaceWritesLineEndsLikeAnyConversion) {
-  write_file("lf.tex", sjis("一，\n"));
-  run_result r = run({"--in-place", "lf.tex"});
-  EXPECT_EQ(r.err, "input from lf.tex\nlf.tex: converted with 0 changes\n");
-  EXPECT_EQ(read_file("lf.tex"), sjis("一，\r\n"));
-  write_file("lf.tex", sjis("一，\n"));
-  r = run({"--in-place", "--keep-line-ends", "lf.tex"});
-  EXPECT_EQ(r.err, "input from lf.tex\nlf.tex: unchanged\n");
+struct line_end_case {
+  const char* what;
+  std::string stored;
+  std::string written;  // by --in-place
+  int changes;          // that --check reports and --in-place counts
+};
+
+TEST_F(Workflow, InPlaceKeepsEachFilesLineEndsAndChangesWhatCheckReports) {
+  const line_end_case cases[] = {
+      {"LF", sjis("一，\n二。\n"), sjis("一，\n二。\n"), 0},
+      {"LF with marks to change", sjis("一、\n二．\n"), sjis("一，\n二。\n"), 2},
+      {"CR LF", sjis("一，\r\n二。\r\n"), sjis("一，\r\n二。\r\n"), 0},
+      {"CR LF with a mark to change", sjis("一、\r\n二\r\n"), sjis("一，\r\n二\r\n"), 1},
+      {"LF first, then CR LF: each kept", sjis("一、\n二\r\n三\n"), sjis("一，\n二\r\n三\n"), 1},
+      {"no line end at all", sjis("一、"), sjis("一，"), 1},
+      // The first line decides, as for reading: a file that begins with CR LF is a CR LF file,
+      // and a bare LF in it is written as CR LF (a line end, which --check does not report).
+      {"CR LF first, then a bare LF", sjis("一、\r\n二\n"), sjis("一，\r\n二\r\n"), 1},
+      {"CR LF first, then a bare LF, no mark", sjis("一\r\n二\n"), sjis("一\r\n二\r\n"), 0},
+  };
+  for (const auto& c : cases) {
+    write_file("doc.tex", c.stored);
+    const run_result checked = run({"--check", "doc.tex"});
+    EXPECT_EQ(checked.status, c.changes == 0 ? 0 : 2) << c.what;
+    EXPECT_EQ(std::count(checked.out.begin(), checked.out.end(), '\n'), c.changes) << c.what;
+
+    const run_result converted = run({"--in-place", "doc.tex"});
+    EXPECT_EQ(converted.status, 0) << c.what;
+    const bool same = c.stored == c.written;
+    const std::string n = std::to_string(c.changes);
+    EXPECT_EQ(
+        converted.err,
+        "input from doc.tex\ndoc.tex: " +
+            (same ? "unchanged" : "converted with " + n + (n == "1" ? " change" : " changes")) +
+            "\n")
+        << c.what;
+    EXPECT_EQ(read_file("doc.tex"), c.written) << c.what << ": " << readable(read_file("doc.tex"));
+    // --keep-line-ends asks for nothing more here.
+    write_file("doc.tex", c.stored);
+    EXPECT_EQ(run({"--in-place", "--keep-line-ends", "doc.tex"}).status, 0) << c.what;
+    EXPECT_EQ(read_file("doc.tex"), c.written) << c.what;
+  }
 }
 
 TEST_F(Workflow, KeepLineEnds) {

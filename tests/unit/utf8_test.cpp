@@ -1,5 +1,5 @@
-// UTF-8 sources: the same rules with whole UTF-8 characters and the UTF-8 marks, and the
-// detection of the encoding.
+// UTF-8 sources: the same rules with whole UTF-8 characters and the UTF-8 marks. The detection
+// of the encoding is in encoding_detection_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,43 +85,6 @@ TEST(Utf8, HasNoSecondByteEffects) {
   // 0x95 0x5C is 表 in Shift-JIS; in UTF-8 0x95 is a byte of its own and \, a control sequence.
   EXPECT_EQ(convert_bytes("\x95\\,", in_utf8()), "\x95\\,");
   EXPECT_EQ(convert_bytes("\x95\\,"), "\x95\\\x81\x43");
-}
-
-bool detects(const std::string& stored, std::size_t block = input_stream::DEFAULT_BLOCK_SIZE,
-             bool seekable = true) {
-  memory_source source(stored, seekable);
-  input_stream in(source, block);
-  return detect_utf8(in);
-}
-
-TEST(Utf8, DetectsTheEncoding) {
-  const std::string japanese = "これは、テスト。\n";
-  const std::string long_text = std::string(100000, 'a') + japanese;
-  for (std::size_t block : {1, 2, 3, 4096}) {
-    for (bool seekable : {true, false}) {
-      EXPECT_TRUE(detects(japanese, block, seekable));
-      EXPECT_TRUE(
-          detects("\xEF\xBB\xBF"
-                  "abc",
-                  block, seekable));  // the byte-order mark
-      EXPECT_TRUE(
-          detects("\xEF\xBB\xBF"
-                  "\x82\xA0",
-                  block, seekable));  // decides alone
-      EXPECT_FALSE(detects("plain ASCII, no more.\n", block, seekable));
-      EXPECT_FALSE(detects("", block, seekable));
-      EXPECT_FALSE(detects("\xEF\xBB", block, seekable));
-      EXPECT_FALSE(detects(sjis(japanese), block, seekable));
-      EXPECT_FALSE(detects(long_text + sjis("終わり"), block, seekable));  // invalid near the end
-      EXPECT_FALSE(detects(japanese + "\xE3\x80", block, seekable));       // cut off at the end
-      EXPECT_FALSE(detects("\xC0\xAF", block, seekable));
-      EXPECT_FALSE(detects("\xED\xA0\x80", block, seekable));
-      EXPECT_FALSE(detects("\xF4\x90\x80\x80", block, seekable));
-    }
-  }
-  // Shift-JIS text whose bytes happen to be well-formed UTF-8 for a while: 縺 (E3 81) and 0x82
-  // are the UTF-8 bytes of あ, and テ (0x83 0x65) then rules UTF-8 out.
-  EXPECT_FALSE(detects("\xE3\x81\x82" + sjis("テスト")));
 }
 
 }  // namespace

@@ -1,0 +1,290 @@
+#include "driver/encoding_detection.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tenmaru {
+
+namespace {
+
+constexpr std::size_t STAGE_SIZE = 64 * 1024;
+constexpr std::size_t RUN_SCAN_BLOCK = 64;
+constexpr unsigned char UTF8_BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char LINE_FEED = 0x0A;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+
+std::uint64_t word_at(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The high bit of each of eight bytes that is a line feed or above 0x7F. Above the first such
+// byte a line feed may be marked where there is none, but the lowest mark is always right.
+std::uint64_t line_feeds_and_non_ascii(std::uint64_t word) {
+  const std::uint64_t x = word ^ (LINE_FEED * ONES);
+  return ((x - ONES) & ~x & HIGH_BITS) | (word & HIGH_BITS);
+}
+
+// The position of the first line feed or byte above 0x7F from `i`, or `end`.
+std::size_t next_line_feed_or_non_ascii(const unsigned char* s, std::size_t i, std::size_t end) {
+  for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
+    const std::uint64_t marks = line_feeds_and_non_ascii(word_at(s + i));
+    if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  }
+  while (i < end && s[i] != LINE_FEED && s[i] < 0x80) ++i;
+  return i;
+}
+
+// What a byte may not be in Shift-JIS. AMISS_ALONE >> 1 is AMISS_SECOND, so that whether the
+// byte before began a character (1 or 0) picks the bit to look at.
+enum : unsigned char {
+  LEAD = 1,          // it is the first byte of a two-byte character (when it is not the second)
+  AMISS_SECOND = 2,  // it cannot be the second byte of one (0x00-0x3F, 0x7F, 0xFD-0xFF)
+  AMISS_ALONE = 4,   // it is no character of its own (0x80, 0xA0, 0xFD-0xFF)
+};
+
+struct byte_classes {
+  unsigned char of[256];
+};
+
+constexpr byte_classes make_shift_jis_classes() {
+  byte_classes classes{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char k = 0;
+    if (is_lead_byte(c)) k |= LEAD;
+    if (!((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC))) k |= AMISS_SECOND;
+    if (c == 0x80 || c == 0xA0 || c >= 0xFD) k |= AMISS_ALONE;
+    classes.of[c] = k;
+  }
+  return classes;
+}
+
+constexpr byte_classes SHIFT_JIS_CLASSES = make_shift_jis_classes();
+
+// 1 for a byte that begins a UTF-8 character of three bytes, and for one that continues a
+// character; 0 for others.
+constexpr unsigned three_byte_lead_bit(unsigned char c) { return (c & 0xF0u) == 0xE0u ? 1 : 0; }
+constexpr unsigned continuation_bit(unsigned char c) { return (c & 0xC0u) == 0x80u ? 1 : 0; }
+
+// Whether a run of UTF-8 characters may begin at any of RUN_SCAN_BLOCK positions from `bytes`:
+// written without branches, so that the compiler takes many bytes at once. Reads up to six
+// bytes past the block.
+bool may_begin_utf8_runs(const unsigned char* bytes) {
+  unsigned may = 0;
+  for (std::size_t k = 0; k < RUN_SCAN_BLOCK; ++k) {
+    may |= three_byte_lead_bit(bytes[k]) & continuation_bit(bytes[k + 1]) &
+           three_byte_lead_bit(bytes[k + 3]) & continuation_bit(bytes[k + 4]) &
+           three_byte_lead_bit(bytes[k + 6]);
+  }
+  return may != 0;
+}
+
+// Three well-formed UTF-8 characters of three bytes each, one after the other: Japanese text in
+// UTF-8. Reads up to eight bytes past `bytes`.
+bool begins_utf8_run(const unsigned char* bytes) {
+  constexpr std::size_t RUN = 3;
+  constexpr std::size_t LENGTH = 3;
+  if (three_byte_lead_bit(bytes[0]) == 0) return false;
+  for (std::size_t k = 0; k < RUN; ++k) {
+    if (utf8_sequence_length(bytes + k * LENGTH) != LENGTH) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+encoding_survey::encoding_survey() : staged_(STAGE_SIZE + LOOKAHEAD) {}
+
+void encoding_survey::feed(const unsigned char* bytes, std::size_t size) {
+  if (!has_nul_ && size > 0 && std::memchr(bytes, 0, size) != nullptr) has_nul_ = true;
+  while (size > 0) {
+    const std::size_t n = std::min(size, STAGE_SIZE - size_);
+    std::memcpy(staged_.data() + size_, bytes, n);
+    size_ += n;
+    bytes += n;
+    size -= n;
+    if (size_ == STAGE_SIZE) {
+      walk(size_ - LOOKAHEAD);
+      keep_unwalked();
+    }
+  }
+}
+
+encoding_verdict encoding_survey::finish() {
+  // Past the end, bytes that continue nothing: a character cut off by the end does not fit.
+  std::fill(staged_.begin() + static_cast<std::ptrdiff_t>(size_), staged_.end(), 0);
+  walk(size_);
+  if (sjis_fits_ && sjis_in_character_ != 0) {
+    // The input ends after the first byte of a character.
+    sjis_fits_ = false;
+    sjis_misfit_offset_ = base_ + static_cast<long long>(size_) - 1;
+  }
+  end_line(size_);
+
+  encoding_verdict verdict;
+  verdict.byte_order_mark = byte_order_mark_;
+  verdict.has_nul = has_nul_;
+  if (byte_order_mark_ || utf8_lines_ > broken_lines_) {
+    verdict.encoding = text_encoding::utf8;
+    verdict.fits = broken_lines_ == 0;
+    verdict.misfit_line = first_broken_line_;
+  } else {
+    verdict.encoding = text_encoding::shift_jis;
+    verdict.fits = sjis_fits_;
+    verdict.misfit_line = sjis_misfit_line_;
+  }
+  return verdict;
+}
+
+void encoding_survey::walk(std::size_t end) {
+  if (base_ == 0) {
+    byte_order_mark_ =
+        size_ >= sizeof UTF8_BYTE_ORDER_MARK &&
+        std::memcmp(staged_.data(), UTF8_BYTE_ORDER_MARK, sizeof UTF8_BYTE_ORDER_MARK) == 0;
+  }
+  if (sjis_fits_) {
+    // The first misfit of either kind; the line walk below finds its line.
+    const long long bad_character = walk_shift_jis(end);
+    const long long utf8_run = find_utf8_run(end);
+    if (bad_character >= 0 || utf8_run >= 0) {
+      sjis_fits_ = false;
+      sjis_misfit_offset_ = bad_character < 0 ? utf8_run
+                            : utf8_run < 0    ? bad_character
+                                              : std::min(bad_character, utf8_run);
+    }
+  }
+  walk_lines(end);
+}
+
+// Line by line: whether each line is well-formed UTF-8. A line is given up at its first byte
+// that begins no well-formed sequence, and the walk goes on at its end.
+void encoding_survey::walk_lines(std::size_t end) {
+  const unsigned char* s = staged_.data();
+  std::size_t i = line_pos_;
+  while (i < end) {
+    if (line_is_broken_) {
+      const void* lf = std::memchr(s + i, LINE_FEED, end - i);
+      if (lf == nullptr) {
+        i = end;
+        break;
+      }
+      i = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - s);
+      end_line(i++);
+      continue;
+    }
+    i = next_line_feed_or_non_ascii(s, i, end);
+    if (i >= end) break;
+    if (s[i] == LINE_FEED) {
+      end_line(i++);
+    } else if (const std::size_t length = utf8_sequence_length(s + i); length > 0) {
+      line_has_utf8_ = true;
+      i += length;
+    } else {
+      line_is_broken_ = true;
+      if (first_broken_line_ == 0) first_broken_line_ = line_;
+      ++i;
+    }
+  }
+  line_pos_ = i;
+}
+
+// Byte by byte as Shift-JIS, without a branch on the bytes: whether the byte before began a
+// two-byte character decides what a byte must be (a second byte, or a character of its own or
+// the first byte of one). Runs of ASCII between characters are passed over eight bytes at a
+// time. The offset of the first character that does not fit, or -1.
+long long encoding_survey::walk_shift_jis(std::size_t end) {
+  constexpr std::size_t BATCH = 64;
+  const unsigned char* s = staged_.data();
+  const unsigned char* classes = SHIFT_JIS_CLASSES.of;
+  unsigned in_character = sjis_in_character_;
+  unsigned amiss = 0;
+  std::size_t i = sjis_pos_;
+  while (i < end) {
+    if (in_character == 0) {
+      while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
+        i += sizeof(std::uint64_t);
+      }
+    }
+    for (const std::size_t stop = std::min(end, i + BATCH); i < stop; ++i) {
+      const unsigned k = classes[s[i]];
+      amiss |= k & (AMISS_ALONE >> in_character);
+      in_character = (in_character ^ 1u) & k;
+    }
+  }
+  if (amiss != 0) return first_misfit(end);
+  sjis_pos_ = i;
+  sjis_in_character_ = in_character;
+  return -1;
+}
+
+// The same walk once more, up to the byte that does not fit.
+long long encoding_survey::first_misfit(std::size_t end) const {
+  const unsigned char* classes = SHIFT_JIS_CLASSES.of;
+  unsigned in_character = sjis_in_character_;
+  for (std::size_t i = sjis_pos_; i < end; ++i) {
+    const unsigned k = classes[staged_[i]];
+    if ((k & (AMISS_ALONE >> in_character)) != 0) {
+      // A second byte amiss: the character begins with the byte before.
+      return base_ + static_cast<long long>(i) - static_cast<long long>(in_character);
+    }
+    in_character = (in_character ^ 1u) & k;
+  }
+  return -1;
+}
+
+// The offset of the first run of three UTF-8 characters of three bytes, or -1. Each of its bytes
+// 0xE0-0xEF is the first or the second byte of a two-byte character as Shift-JIS, whatever the
+// bytes before it, so a run is a misfit wherever it begins. A block of positions is first looked
+// over at once for the bytes 0xE0-0xEF three apart, and 0x80-0xBF after them, that a run needs.
+long long encoding_survey::find_utf8_run(std::size_t end) {
+  const unsigned char* s = staged_.data();
+  std::size_t i = run_pos_;
+  for (; i + RUN_SCAN_BLOCK <= end; i += RUN_SCAN_BLOCK) {
+    if (!may_begin_utf8_runs(s + i)) continue;
+    for (std::size_t k = i; k < i + RUN_SCAN_BLOCK; ++k) {
+      if (begins_utf8_run(s + k)) return base_ + static_cast<long long>(k);
+    }
+  }
+  for (; i < end; ++i) {
+    if (begins_utf8_run(s + i)) return base_ + static_cast<long long>(i);
+  }
+  run_pos_ = i;
+  return -1;
+}
+
+// The line walk tells the Shift-JIS walk the line of its misfit as it passes it.
+void encoding_survey::end_line(std::size_t at) {
+  if (line_is_broken_) {
+    ++broken_lines_;
+  } else if (line_has_utf8_) {
+    ++utf8_lines_;
+  }
+  if (sjis_misfit_offset_ >= 0 && sjis_misfit_line_ == 0 &&
+      base_ + static_cast<long long>(at) >= sjis_misfit_offset_) {
+    sjis_misfit_line_ = line_;
+  }
+  ++line_;
+  line_has_utf8_ = false;
+  line_is_broken_ = false;
+}
+
+// Moves the bytes that a walk has still to take to the front.
+void encoding_survey::keep_unwalked() {
+  std::size_t from = line_pos_;
+  if (sjis_fits_) from = std::min({from, sjis_pos_, run_pos_});
+  from = std::min(from, size_);
+  std::memmove(staged_.data(), staged_.data() + from, size_ - from);
+  size_ -= from;
+  base_ += static_cast<long long>(from);
+  line_pos_ -= from;
+  if (sjis_fits_) {
+    sjis_pos_ -= from;
+    run_pos_ -= from;
+  }
+}
+
+}  // namespace tenmaru
