@@ -192,47 +192,38 @@ void encoding_survey::walk_lines(std::size_t end) {
   line_pos_ = i;
 }
 
-// Byte by byte as Shift-JIS, without a branch on the bytes: whether the byte before began a
-// two-byte character decides what a byte must be (a second byte, or a character of its own or
-// the first byte of one). Runs of ASCII between characters are passed over eight bytes at a
-// time. The offset of the first character that does not fit, or -1.
+// Character by character as Shift-JIS: a lead byte must be followed by a second byte, and no
+// other byte may be one of those that are no character of their own. Runs of ASCII are passed
+// over eight bytes at a time, and two-byte characters one at a time, which is most of Japanese
+// text. The offset of the first character that does not fit, or -1.
 long long encoding_survey::walk_shift_jis(std::size_t end) {
-  constexpr std::size_t BATCH = 64;
   const unsigned char* s = staged_.data();
   const unsigned char* classes = SHIFT_JIS_CLASSES.of;
-  unsigned in_character = sjis_in_character_;
-  unsigned amiss = 0;
   std::size_t i = sjis_pos_;
+  if (sjis_in_character_ != 0 && i < end) {  // the second byte of a character begun before
+    if ((classes[s[i]] & AMISS_SECOND) != 0) return base_ + static_cast<long long>(i) - 1;
+    ++i;
+    sjis_in_character_ = 0;
+  }
   while (i < end) {
-    if (in_character == 0) {
-      while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
-        i += sizeof(std::uint64_t);
-      }
+    while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
+      i += sizeof(std::uint64_t);
     }
-    for (const std::size_t stop = std::min(end, i + BATCH); i < stop; ++i) {
-      const unsigned k = classes[s[i]];
-      amiss |= k & (AMISS_ALONE >> in_character);
-      in_character = (in_character ^ 1u) & k;
+    while (i + 1 < end && (classes[s[i]] & LEAD) != 0 && (classes[s[i + 1]] & AMISS_SECOND) == 0) {
+      i += 2;
     }
+    if (i >= end) break;
+    const unsigned k = classes[s[i]];
+    if ((k & LEAD) != 0) {
+      if (i + 1 < end) return base_ + static_cast<long long>(i);  // its second byte is amiss
+      sjis_in_character_ = 1;  // its second byte comes with the next bytes
+      ++i;
+      break;
+    }
+    if ((k & AMISS_ALONE) != 0) return base_ + static_cast<long long>(i);
+    ++i;
   }
-  if (amiss != 0) return first_misfit(end);
   sjis_pos_ = i;
-  sjis_in_character_ = in_character;
-  return -1;
-}
-
-// The same walk once more, up to the byte that does not fit.
-long long encoding_survey::first_misfit(std::size_t end) const {
-  const unsigned char* classes = SHIFT_JIS_CLASSES.of;
-  unsigned in_character = sjis_in_character_;
-  for (std::size_t i = sjis_pos_; i < end; ++i) {
-    const unsigned k = classes[staged_[i]];
-    if ((k & (AMISS_ALONE >> in_character)) != 0) {
-      // A second byte amiss: the character begins with the byte before.
-      return base_ + static_cast<long long>(i) - static_cast<long long>(in_character);
-    }
-    in_character = (in_character ^ 1u) & k;
-  }
   return -1;
 }
 

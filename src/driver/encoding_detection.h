@@ -47,7 +47,6 @@ class encoding_survey {
   void walk(std::size_t end);
   void walk_lines(std::size_t end);
   long long walk_shift_jis(std::size_t end);
-  long long first_misfit(std::size_t end) const;
   long long find_utf8_run(std::size_t end);
   void end_line(std::size_t at);
   void keep_unwalked();
