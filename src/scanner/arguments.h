@@ -10,8 +10,6 @@
 
 namespace tenmaru {
 
-constexpr bool is_blank(unsigned char c) { return c == SPACE || c == TAB; }
-
 constexpr std::size_t ENVIRONMENT_NAME_SIZE = 256;
 
 template <std::size_t SIZE>

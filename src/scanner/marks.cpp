@@ -16,8 +16,13 @@ constexpr byte_set make_set(std::string_view bytes) {
 
 // A run of spaces is what a blank run is: a tab is no part of one.
 constexpr byte_set SPACES = make_set(" ");
-// The blanks dropped after a written mark: a line feed ends them.
-constexpr byte_set BLANKS_AFTER_MARK = make_set(" \t");
+// The blanks dropped after a written mark.
+constexpr byte_set make_blanks_after_mark() {
+  byte_set set{};
+  for (int c = 0; c < 256; ++c) set.has[c] = is_blank_after_mark(static_cast<unsigned char>(c));
+  return set;
+}
+constexpr byte_set BLANKS_AFTER_MARK = make_blanks_after_mark();
 constexpr byte_set FULL_STOPS = make_set(".");
 
 // The mark at the cursor, as it decides whether a blank run before it goes.

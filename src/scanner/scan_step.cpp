@@ -137,8 +137,6 @@ constexpr second_byte_map SECOND_BYTES_IN_STYLE[PUNCT_STYLE_COUNT] = {
     make_second_byte_map(1), make_second_byte_map(2), make_second_byte_map(3),
     make_second_byte_map(4)};
 
-constexpr bool is_blank(unsigned char c) { return c == SPACE || c == TAB; }
-
 bool is_mark_pair(unsigned char first, unsigned char second) {
   return first == SHIFT_JIS_MARK_FIRST_BYTE && SHIFT_JIS_SECOND_BYTES.kind[second] >= 0;
 }
@@ -201,7 +199,7 @@ std::size_t ascii_mark_at_hand(scanner& s, const unsigned char* p, std::size_t s
     return 1;
   }
   std::size_t j = 1;  // the blanks after a written mark go with it
-  while (j < size && is_blank(p[j])) ++j;
+  while (j < size && is_blank_after_mark(p[j])) ++j;
   if (j == size) return 0;
   const encoded_mark& written = mark_bytes(s.encoding, styled_mark(s, p[0] == ','));
   o = std::copy(written.bytes, written.bytes + written.size, o);
@@ -291,7 +289,8 @@ byte_class copy_plain_bytes(text_run& r) {
         q += 2;
       }
       std::size_t j = static_cast<std::size_t>(q - p);
-      if (j > i && !math && (j >= end || is_blank(p[j])) && is_mark_pair(p[j - 2], p[j - 1])) {
+      if (j > i && !math && (j >= end || is_blank_after_mark(p[j])) &&
+          is_mark_pair(p[j - 2], p[j - 1])) {
         j -= 2;
         o -= 2;
       }

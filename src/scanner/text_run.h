@@ -16,6 +16,11 @@ inline constexpr unsigned char SPACE = 0x20;
 inline constexpr unsigned char TAB = 0x09;
 inline constexpr unsigned char LINE_FEED = 0x0A;
 
+// Spaces and tabs: what stands before and between argument groups, and what goes with a mark
+// that is written in the style (a line feed ends them).
+constexpr bool is_blank(unsigned char c) { return c == SPACE || c == TAB; }
+constexpr bool is_blank_after_mark(unsigned char c) { return is_blank(c); }
+
 // What a machine that is looked at returns before the bytes it was fed decide anything.
 inline constexpr int UNDECIDED = -1;
 
