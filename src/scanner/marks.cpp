@@ -121,8 +121,8 @@ void handle_ascii_mark(text_run& r) {
   ++r.i;
   const ascii_fate fate = fate_of_ascii_mark(r.s, c, what_follows(r));
   switch (fate) {
-    case ascii_fate::ellipsis: {
-      --r.i;
+    case ascii_fate::ellipsis: {  // the full stop taken, and the ones after it
+      r.put(c);
       byte_run dots(FULL_STOPS);
       r.take_copied(dots);
       break;
