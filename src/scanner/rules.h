@@ -107,17 +107,34 @@ keyword_table(const char* const (&)[N]) -> keyword_table<N>;
 // With thorough: what the text before an ASCII comma or full stop is after the ASCII byte `c`
 // (a letter or digit opens or continues a word; blanks and brackets close a word and are looked
 // past; any other byte is English), given what it was before.
-constexpr scanner::context next_context(scanner::context before, unsigned char c) {
+// (A table of what follows each state and byte, as the fast loop asks it of every byte.)
+struct context_table {
+  scanner::context after[4][256];
+};
+
+constexpr context_table make_context_table() {
   using enum scanner::context;
-  if (is_ascii_alnum(c)) {
-    if (before == japanese || before == word) return word;
-    return english;
-  }
   constexpr std::string_view looked_past = " \t\n()[]{}";
-  if (looked_past.find(static_cast<char>(c)) != std::string_view::npos) {
-    return before == word ? after_word : before;
+  context_table table{};
+  for (int b = 0; b < 4; ++b) {
+    const auto before = static_cast<scanner::context>(b);
+    for (int c = 0; c < 256; ++c) {
+      scanner::context next = english;
+      if (is_ascii_alnum(c)) {
+        next = before == japanese || before == word ? word : english;
+      } else if (looked_past.find(static_cast<char>(c)) != std::string_view::npos) {
+        next = before == word ? after_word : before;
+      }
+      table.after[b][c] = next;
+    }
   }
-  return english;
+  return table;
+}
+
+inline constexpr context_table CONTEXT_AFTER = make_context_table();
+
+constexpr scanner::context next_context(scanner::context before, unsigned char c) {
+  return CONTEXT_AFTER.after[static_cast<int>(before)][c];
 }
 
 inline mark styled_mark(const scanner& s, bool comma) { return style_mark(s.punct_style, comma); }
