@@ -65,6 +65,25 @@ constexpr byte_classes make_shift_jis_classes() {
 
 constexpr byte_classes SHIFT_JIS_CLASSES = make_shift_jis_classes();
 
+// Whether two bytes are a two-byte character: most of Japanese text, taken a pair at a time by
+// one look-up.
+struct pair_table {
+  bool of[256 * 256];
+};
+
+constexpr pair_table make_whole_pairs() {
+  pair_table table{};
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      table.of[first << 8 | second] = (SHIFT_JIS_CLASSES.of[first] & LEAD) != 0 &&
+                                      (SHIFT_JIS_CLASSES.of[second] & AMISS_SECOND) == 0;
+    }
+  }
+  return table;
+}
+
+constexpr pair_table WHOLE_PAIRS = make_whole_pairs();
+
 // 1 for a byte that begins a UTF-8 character of three bytes, and for one that continues a
 // character; 0 for others.
 constexpr unsigned three_byte_lead_bit(unsigned char c) { return (c & 0xF0u) == 0xE0u ? 1 : 0; }
@@ -209,9 +228,7 @@ long long encoding_survey::walk_shift_jis(std::size_t end) {
     while (i + sizeof(std::uint64_t) <= end && (word_at(s + i) & HIGH_BITS) == 0) {
       i += sizeof(std::uint64_t);
     }
-    while (i + 1 < end && (classes[s[i]] & LEAD) != 0 && (classes[s[i + 1]] & AMISS_SECOND) == 0) {
-      i += 2;
-    }
+    while (i + 1 < end && WHOLE_PAIRS.of[s[i] << 8 | s[i + 1]]) i += 2;
     if (i >= end) break;
     const unsigned k = classes[s[i]];
     if ((k & LEAD) != 0) {

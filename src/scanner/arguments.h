@@ -28,16 +28,26 @@ class kept_name {
   std::size_t length_ = 0;
 };
 
-// The bytes that change nothing inside a group: printable ASCII but the brackets, and the tab.
-constexpr byte_set make_passed_in_group() {
-  byte_set set{};
-  for (int c = 0x20; c < 0x7F; ++c) {
-    set.has[c] = c != '[' && c != ']' && c != '{' && c != '}' && c != '(' && c != ')';
+// The bytes that change nothing inside a group, in each encoding: printable ASCII but the
+// brackets, the tab, and the bytes from 0x80 on that begin no two-byte character (in UTF-8 all
+// of them: no byte of a multi-byte character is ASCII). A Shift-JIS lead byte is passed over
+// with its second byte, which may look like a bracket but is none.
+enum : unsigned char { CHANGES = 0, PASSED = 1, PAIR = 2 };
+struct group_bytes {
+  unsigned char of[256];
+};
+constexpr group_bytes make_group_bytes(text_encoding encoding) {
+  group_bytes table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool bracket = c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')';
+    unsigned char k = (c >= 0x20 && c < 0x7F && !bracket) || c == TAB ? PASSED : CHANGES;
+    if (c >= 0x80) k = encoding == text_encoding::shift_jis && is_lead_byte(c) ? PAIR : PASSED;
+    table.of[c] = k;
   }
-  set.has[TAB] = true;
-  return set;
+  return table;
 }
-constexpr byte_set PASSED_IN_GROUP = make_passed_in_group();
+constexpr group_bytes GROUP_BYTES[2] = {make_group_bytes(text_encoding::shift_jis),
+                                        make_group_bytes(text_encoding::utf8)};
 
 // The blanks and argument groups after a command: spaces and tabs before and between groups (a
 // line end ends them), a group counts only its own kind of bracket (a backslash escapes
@@ -49,8 +59,9 @@ class argument_groups {
  public:
   static constexpr int NO_LIMIT = -1;
 
-  explicit argument_groups(text_encoding encoding) : chars_(encoding) {}
-  argument_groups(text_encoding encoding, bool coordinates) : chars_(encoding) {
+  explicit argument_groups(text_encoding encoding)
+      : chars_(encoding), passed_(&GROUP_BYTES[encoding == text_encoding::utf8]) {}
+  argument_groups(text_encoding encoding, bool coordinates) : argument_groups(encoding) {
     configure(coordinates, NO_LIMIT, false);
   }
   void configure(bool coordinates, int brace_limit, bool declaring) {
@@ -67,7 +78,17 @@ class argument_groups {
       }
       if (close_ != 0 && !chars_.within()) {
         const std::size_t from = k + 1;
-        while (k + 1 < size && PASSED_IN_GROUP.has[bytes[k + 1]]) ++k;
+        for (;;) {
+          const unsigned char kind =
+              k + 1 < size ? passed_->of[bytes[k + 1]] : static_cast<unsigned char>(CHANGES);
+          if (kind == PASSED) {
+            ++k;
+          } else if (kind == PAIR && k + 2 < size) {
+            k += 2;
+          } else {
+            break;
+          }
+        }
         if (in_first_brace()) first_brace_.append(bytes + from, k + 1 - from);
       }
     }
@@ -107,6 +128,7 @@ class argument_groups {
   }
 
   whole_characters chars_;
+  const group_bytes* passed_;
   bool coordinates_ = false;
   int brace_limit_ = NO_LIMIT;
   bool star_ = false;

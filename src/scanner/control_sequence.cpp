@@ -99,7 +99,10 @@ class control_sequence {
           break;
         }
         case part::groups: k += part_done(groups_, bytes + k, size - k); break;
-        case part::environment: k += part_done(environment_, bytes + k, size - k); break;
+        case part::environment:
+          k += part_done(environment_, bytes + k, size - k);
+          if (done_) math_environment_ = is_math_environment(environment_.name());
+          break;
         case part::delimiter: k += part_done(delimiter_, bytes + k, size - k); break;
         case part::definition: k += part_done(definition_, bytes + k, size - k); break;
       }
@@ -117,6 +120,8 @@ class control_sequence {
   std::string_view first_brace_group() const { return groups_.first_brace_group(); }
   int character() const { return character_; }  // the first byte of a single character, or -1
   std::string_view environment() const { return environment_.name(); }
+  // For \begin and \end: whether the environment is one of math.
+  bool of_math() const { return math_environment_; }
 
  private:
   enum class part { backslash, name, character, groups, environment, delimiter, definition };
@@ -160,6 +165,7 @@ class control_sequence {
   part part_ = part::backslash;
   command_kind kind_{command_role::name_only};
   int character_ = -1;
+  bool math_environment_ = false;
   bool ended_ = false;
   bool done_ = false;
 };
@@ -219,7 +225,7 @@ bool needs_input(const control_sequence& cs) {
   if (cs.character() >= 0) return false;
   switch (cs.kind().role) {
     case command_role::verbatim: return true;
-    case command_role::begin: return !is_math_environment(cs.environment());
+    case command_role::begin: return !cs.of_math();
     case command_role::groups: return cs.kind().declares_verbatim;
     default: return false;
   }
@@ -235,8 +241,7 @@ void take_effect(scanner& s, const control_sequence& cs) {
     return;
   }
   const command_role role = cs.kind().role;
-  if ((role == command_role::begin || role == command_role::end) &&
-      is_math_environment(cs.environment())) {
+  if ((role == command_role::begin || role == command_role::end) && cs.of_math()) {
     s.in_math = role == command_role::begin;
   }
 }

@@ -173,7 +173,9 @@ inline std::size_t blank_run_at_hand(const scanner& s, const unsigned char* p, s
   while (j < size && p[j] == SPACE) ++j;
   const int next = mark_beginning(s, p + j, size - j, false);
   if (next == UNDECIDED_MARK || (next >= 0 && s.changes != nullptr)) return 0;
-  if (next < 0) o = std::fill_n(o, j, SPACE);
+  if (next < 0) {
+    for (std::size_t k = 0; k < j; ++k) *o++ = SPACE;  // most runs are one space
+  }
   return j;
 }
 

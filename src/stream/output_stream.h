@@ -92,7 +92,7 @@ class output_stream {
   // as many. A few bytes (a command, a formula) go one by one, which costs less than looking for
   // line feeds.
   unsigned char* store(unsigned char* o, const unsigned char* bytes, std::size_t size) const {
-    constexpr std::size_t FEW = 32;
+    constexpr std::size_t FEW = 8;
     if (size > FEW) return store_many(o, bytes, size);
     for (std::size_t k = 0; k < size; ++k) {
       if (bytes[k] == LINE_FEED) {

@@ -11,14 +11,6 @@ constexpr unsigned char CARRIAGE_RETURN = 0x0D;
 constexpr unsigned char LINE_FEED = 0x0A;
 constexpr unsigned char CTRL_Z = 0x1A;
 
-// The first byte of `bytes` that text mode may translate, or their end.
-const unsigned char* first_special(const unsigned char* bytes, std::size_t size) {
-  const void* cr = std::memchr(bytes, CARRIAGE_RETURN, size);
-  const std::size_t before = cr == nullptr ? size : static_cast<const unsigned char*>(cr) - bytes;
-  const void* z = std::memchr(bytes, CTRL_Z, before);
-  return z != nullptr ? static_cast<const unsigned char*>(z) : bytes + before;
-}
-
 }  // namespace
 
 text_mode_source::text_mode_source(input_stream& stored) : stored_(stored) {
@@ -34,17 +26,27 @@ std::ptrdiff_t text_mode_source::read(unsigned char* into, std::size_t size) {
     std::size_t avail = 0;
     const unsigned char* p = stored_.peek(avail);
     if (avail == 0) break;
+    // The stored bytes are delivered as they are up to the next CR or Ctrl-Z; a CR LF pair at
+    // hand is the common case, taken here; anything else goes the slow way.
     const std::size_t limit = std::min(avail, size - n);
-    const std::size_t plain = static_cast<std::size_t>(first_special(p, limit) - p);
-    std::memcpy(into + n, p, plain);
-    n += plain;
-    stored_.skip(plain);
-    if (plain < limit) {
-      if (p[plain] == CARRIAGE_RETURN && plain + 1 < avail && p[plain + 1] == LINE_FEED) {
-        into[n++] = LINE_FEED;  // the common case, whole at hand
-        stored_.skip(2);
-        continue;
-      }
+    const auto* z = static_cast<const unsigned char*>(std::memchr(p, CTRL_Z, limit));
+    const std::size_t plain_end = z == nullptr ? limit : static_cast<std::size_t>(z - p);
+    std::size_t k = 0;
+    for (;;) {
+      const std::size_t room_end = std::min(plain_end, k + (size - n));
+      if (k >= room_end) break;
+      const auto* cr =
+          static_cast<const unsigned char*>(std::memchr(p + k, CARRIAGE_RETURN, room_end - k));
+      const std::size_t stop = cr == nullptr ? room_end : static_cast<std::size_t>(cr - p);
+      std::memcpy(into + n, p + k, stop - k);
+      n += stop - k;
+      k = stop;
+      if (cr == nullptr || k + 1 >= avail || p[k + 1] != LINE_FEED || n == size) break;
+      into[n++] = LINE_FEED;
+      k += 2;
+    }
+    stored_.skip(k);
+    if (n < size && k < avail && (p[k] == CARRIAGE_RETURN || p[k] == CTRL_Z)) {
       const int c = translate_special();
       if (c == END_OF_INPUT) break;
       into[n++] = static_cast<unsigned char>(c);
