@@ -1,7 +1,5 @@
 // What the scanner knows of commands and environments by name: one table of the commands, and
 // what a command does with what follows its name.
-#include <array>
-
 #include "scanner/rules.h"
 
 namespace tenmaru {
@@ -225,55 +223,12 @@ constexpr known_command COMMANDS[] = {
 };
 constexpr std::size_t COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
 
-constexpr std::size_t length_of(const char* name) {
-  std::size_t n = 0;
-  while (name[n] != '\0') ++n;
-  return n;
-}
-
-// The table by first byte: the commands that begin with byte c are at [first[c], first[c + 1])
-// of `sorted`, with their lengths, so that a name is compared with a few at most.
-struct command_index {
-  struct entry {
-    const known_command* command;
-    std::size_t length;
-  };
-  std::array<entry, COMMAND_COUNT> sorted{};
-  std::array<std::size_t, 257> first{};
-};
-
-constexpr command_index make_index() {
-  command_index index;
-  std::size_t n = 0;
-  for (int c = 0; c < 256; ++c) {
-    index.first[static_cast<std::size_t>(c)] = n;
-    for (const known_command& command : COMMANDS) {
-      if (static_cast<unsigned char>(command.name[0]) == c) {
-        index.sorted[n++] = {&command, length_of(command.name)};
-      }
-    }
-  }
-  index.first[256] = n;
-  return index;
-}
-constexpr command_index COMMAND_INDEX = make_index();
-
-// Names are short: a loop costs less than a call.
-bool same_bytes(const char* entry, std::string_view name) {
-  for (std::size_t k = 1; k < name.size(); ++k) {  // the first byte chose the bucket
-    if (entry[k] != name[k]) return false;
-  }
-  return true;
-}
+constexpr name_index<COMMAND_COUNT> COMMAND_NAMES(COMMANDS, COMMAND_COUNT,
+                                                  [](const known_command& c) { return c.name; });
 
 const known_command* find_command(std::string_view name) {
-  if (name.empty()) return nullptr;
-  const auto c = static_cast<unsigned char>(name[0]);
-  for (std::size_t k = COMMAND_INDEX.first[c]; k < COMMAND_INDEX.first[c + 1u]; ++k) {
-    const command_index::entry& e = COMMAND_INDEX.sorted[k];
-    if (e.length == name.size() && same_bytes(e.command->name, name)) return e.command;
-  }
-  return nullptr;
+  const int n = COMMAND_NAMES.find(name);
+  return n == name_index<COMMAND_COUNT>::NONE ? nullptr : &COMMANDS[n];
 }
 
 bool is_extra_text_command(const scanner& s, std::string_view name) {

@@ -67,38 +67,90 @@ class whole_characters {
   bool second_ = false;
 };
 
-// A table of names ended by a null entry, looked up by exact, case-sensitive comparison. The
-// first bytes of the names rule most names out at once.
+// Names looked up by a hash of their first byte, last byte and length in a table four times
+// larger than the names are many, so that a name is found, or found to be none of them, with
+// one or two comparisons. Exact and case-sensitive; a NUL in a name looked up matches nothing.
+template <std::size_t N>
+class name_index {
+ public:
+  static constexpr int NONE = -1;
+
+  constexpr name_index() = default;
+  // The names of `count` entries, each got from an entry by `name_of`.
+  template <class Entries, class NameOf>
+  constexpr name_index(const Entries& entries, std::size_t count, NameOf name_of) {
+    for (int& slot : slots_) slot = NONE;
+    for (std::size_t n = 0; n < count; ++n) {
+      const char* name = name_of(entries[n]);
+      std::size_t length = 0;
+      while (name[length] != '\0') ++length;
+      names_[n] = name;
+      lengths_[n] = length;
+      std::size_t h = hash(std::string_view(name, length));
+      while (slots_[h] != NONE) h = (h + 1) & MASK;
+      slots_[h] = static_cast<int>(n);
+    }
+  }
+
+  // The entry's number, or NONE.
+  constexpr int find(std::string_view name) const {
+    if (name.empty()) return NONE;
+    for (std::size_t h = hash(name);; h = (h + 1) & MASK) {
+      const int n = slots_[h];
+      if (n == NONE) return NONE;
+      const auto k = static_cast<std::size_t>(n);
+      if (lengths_[k] == name.size() && equal(names_[k], name)) return n;
+    }
+  }
+  constexpr const char* name(int n) const { return names_[static_cast<std::size_t>(n)]; }
+
+ private:
+  static constexpr std::size_t slot_count() {
+    std::size_t slots = 1;
+    while (slots < 4 * N) slots *= 2;
+    return slots;
+  }
+  static constexpr std::size_t SLOTS = slot_count();
+  static constexpr std::size_t MASK = SLOTS - 1;
+
+  static constexpr std::size_t hash(std::string_view name) {
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto last = static_cast<unsigned char>(name.back());
+    return (first * 31u + last * 7u + name.size() * 131u) & MASK;
+  }
+  static constexpr bool equal(const char* entry, std::string_view name) {
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      if (entry[k] != name[k]) return false;
+    }
+    return true;
+  }
+
+  int slots_[SLOTS] = {};
+  const char* names_[N] = {};
+  std::size_t lengths_[N] = {};
+};
+
+// A table of names ended by a null entry, looked up by exact, case-sensitive comparison.
 template <std::size_t N>
 class keyword_table {
  public:
-  explicit constexpr keyword_table(const char* const (&names)[N]) {
-    for (std::size_t n = 0; n < N && names[n] != nullptr; ++n) {
-      names_[n] = names[n];
-      first_bytes_.has[static_cast<unsigned char>(names[n][0])] = true;
-    }
-  }
+  explicit constexpr keyword_table(const char* const (&names)[N])
+      : index_(names, count(names), [](const char* name) { return name; }) {}
   constexpr bool has(std::string_view name) const { return find(name) != nullptr; }
   // The table's own spelling of `name`, or null.
   constexpr const char* find(std::string_view name) const {
-    if (name.empty() || !first_bytes_.has[static_cast<unsigned char>(name[0])]) return nullptr;
-    for (const char* const* entry = names_; *entry != nullptr; ++entry) {
-      if (equal(*entry, name)) return *entry;
-    }
-    return nullptr;
+    const int n = index_.find(name);
+    return n == name_index<N>::NONE ? nullptr : index_.name(n);
   }
 
  private:
-  // No entry is measured: a NUL in `name` matches no entry's end.
-  static constexpr bool equal(const char* entry, std::string_view name) {
-    for (std::size_t k = 0; k < name.size(); ++k) {
-      if (entry[k] == '\0' || entry[k] != name[k]) return false;
-    }
-    return entry[name.size()] == '\0';
+  static constexpr std::size_t count(const char* const (&names)[N]) {
+    std::size_t n = 0;
+    while (n < N && names[n] != nullptr) ++n;
+    return n;
   }
 
-  const char* names_[N + 1] = {};
-  byte_set first_bytes_{};
+  name_index<N> index_;
 };
 
 template <std::size_t N>
