@@ -165,18 +165,25 @@ void dispatch(text_run& r, byte_class k) {
   }
 }
 
+// What a construct taken at hand took, and where the writing goes on. (Returned, not written
+// through a pointer, so that the fast loop's own position need never be in memory.)
+struct taken_at_hand {
+  std::size_t bytes;  // 0: nothing taken
+  unsigned char* o;
+};
+
 // A blank run whose end and fate the bytes at hand show: written, or dropped when nobody is told
-// of it. Returns the bytes taken, or 0. (The most common construct: a space between words.)
-inline std::size_t blank_run_at_hand(const scanner& s, const unsigned char* p, std::size_t size,
-                                     unsigned char*& o) {
+// of it. (The most common construct: a space between words.)
+inline taken_at_hand blank_run_at_hand(const scanner& s, const unsigned char* p, std::size_t size,
+                                       unsigned char* o) {
   std::size_t j = 1;
   while (j < size && p[j] == SPACE) ++j;
   const int next = mark_beginning(s, p + j, size - j, false);
-  if (next == UNDECIDED_MARK || (next >= 0 && s.changes != nullptr)) return 0;
+  if (next == UNDECIDED_MARK || (next >= 0 && s.changes != nullptr)) return {0, o};
   if (next < 0) {
     for (std::size_t k = 0; k < j; ++k) *o++ = SPACE;  // most runs are one space
   }
-  return j;
+  return {j, o};
 }
 
 // An ASCII comma or full stop whose fate the bytes at hand decide, when nobody is told of it.
@@ -211,18 +218,22 @@ std::size_t ascii_mark_at_hand(scanner& s, const unsigned char* p, std::size_t s
 
 // The construct at `p`, taken here when the bytes at hand settle it and nobody need be told
 // (see the handlers): its bytes taken, or 0.
-std::size_t construct_at_hand(scanner& s, bool math, const unsigned char* p, std::size_t size,
-                              unsigned char*& o, const output_stream& out) {
+taken_at_hand construct_at_hand(scanner& s, bool math, const unsigned char* p, std::size_t size,
+                                unsigned char* o, const output_stream& out) {
   std::size_t taken = 0;
   switch (p[0]) {
     case '\\': taken = control_sequence_at_hand(s, p, size); break;
     case '$': taken = inline_math_at_hand(s, p, size); break;
     case ',':
-    case '.': return math ? 0 : ascii_mark_at_hand(s, p, size, o);
-    default: return 0;
+    case '.': {
+      if (math) return {0, o};
+      taken = ascii_mark_at_hand(s, p, size, o);
+      return {taken, o};
+    }
+    default: return {0, o};
   }
   if (taken > 0) o = out.store(o, p, taken);
-  return taken;
+  return {taken, o};
 }
 
 // Copies the bytes from the cursor on that need no decision, with their effect on the last unit,
@@ -250,7 +261,7 @@ byte_class copy_plain_bytes(text_run& r) {
   const bool tracked = thorough && !math;
   scanner::context context = s.text_context;
   const bool short_verbatim = thorough && !math && !s.in_comment;
-  const auto class_of = [&](unsigned char c) {
+  const auto class_of = [&s, &classes, short_verbatim](unsigned char c) {
     return short_verbatim && s.short_verbatim[c] ? HANDLED : classes[c];
   };
 
@@ -318,25 +329,26 @@ byte_class copy_plain_bytes(text_run& r) {
     // here, by the rules their handlers go by. One that switches math on or off ends the run,
     // as the classes of bytes change with it; any other is left to its handler.
     if (p[i] == SPACE) {
-      const std::size_t spaces = blank_run_at_hand(s, p + i, end - i, o);
-      if (spaces == 0) break;
+      const taken_at_hand spaces = blank_run_at_hand(s, p + i, end - i, o);
+      if (spaces.bytes == 0) break;
+      o = spaces.o;
       if (tracked) context = next_context(context, SPACE);
-      i += spaces;
+      i += spaces.bytes;
       continue;
     }
     s.last_unit = last;
     s.text_context = context;
-    const std::size_t taken = construct_at_hand(s, math, p + i, end - i, o, r.out);
+    const taken_at_hand taken = construct_at_hand(s, math, p + i, end - i, o, r.out);
     last = s.last_unit;
     context = s.text_context;
-    if (taken == 0) break;
-    i += taken;
+    if (taken.bytes == 0) break;
+    o = taken.o;
+    i += taken.bytes;
     if (s.in_math != math) {
       k = NEUTRAL;  // no decision: the caller comes back with the classes of math or text
       break;
     }
     continue;
-    break;  // HANDLED
   }
   r.i = i;
   r.o = o;
