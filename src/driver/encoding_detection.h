@@ -47,6 +47,7 @@ class encoding_survey {
   void walk(std::size_t end);
   void walk_lines(std::size_t end);
   long long walk_shift_jis(std::size_t end);
+  long long walk_shift_jis_exactly(std::size_t end);
   long long find_utf8_run(std::size_t end);
   void end_line(std::size_t at);
   void keep_unwalked();

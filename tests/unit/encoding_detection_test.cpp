@@ -48,6 +48,7 @@ TEST(EncodingDetection, ReadsTheEncodingFromAllTheBytes) {
   const std::string long_text = std::string(100000, 'a') + japanese;
   const std::string utf8_lines = lines("本文、です。\n", 5000);  // far more than a block
   const std::string sjis_lines = lines(sjis("本文、です。\n"), 5000);
+  const std::string long_sjis = lines(sjis("るるる る÷÷ a\n"), 30);
   const detection_case cases[] = {
       {"nothing", "", SJIS, 0},
       {"ASCII alone is Shift-JIS", "plain ASCII, no more.\n", SJIS, 0},
@@ -100,6 +101,17 @@ TEST(EncodingDetection, ReadsTheEncodingFromAllTheBytes) {
       {"0x80 alone", "a\nb\x80\n", SJIS, 2},
       {"0xFD", "\xFD", SJIS, 1},
       {"a surrogate", "\xED\xA0\x80", SJIS, 1},
+      // Where the bytes are walked a block of 64 at a time: which byte begins a character
+      // follows from runs of bytes that may (る is 0x82 0xE9, ÷ 0x81 0x80).
+      {"a character across the 64th byte", std::string(63, 'a') + sjis("る、\n") + long_sjis, SJIS,
+       0},
+      {"a lead byte at the 64th byte, then a line feed",
+       std::string(63, 'a') + "\x82\n" + long_sjis, SJIS, 1},
+      {"a lead byte before a line feed, far along a line",
+       std::string(100, 'a') + "\x82\n" + long_sjis, SJIS, 1},
+      {"runs of bytes that may begin a character", long_sjis, SJIS, 0},
+      {"such a run one byte too long", long_sjis + "\x82" + sjis("るる \n") + long_sjis, SJIS, 31},
+      {"0x80 alone, far down", long_sjis + "b\x80\n" + long_sjis, SJIS, 31},
       {"above U+10FFFF", "\xF4\x90\x80\x80", SJIS, 1},
   };
   for (const auto& c : cases) {
