@@ -261,7 +261,7 @@ byte_class copy_plain_bytes(text_run& r) {
   const bool tracked = thorough && !math;
   scanner::context context = s.text_context;
   const bool short_verbatim = thorough && !math && !s.in_comment;
-  const auto class_of = [&s, &classes, short_verbatim](unsigned char c) {
+  const auto class_of = [&](unsigned char c) {
     return short_verbatim && s.short_verbatim[c] ? HANDLED : classes[c];
   };
 
