@@ -1,6 +1,7 @@
 // Control sequences and environments: what follows a backslash.
 #include <cstring>
 #include <string_view>
+#include <variant>
 
 #include "scanner/arguments.h"
 
@@ -70,21 +71,17 @@ class control_word {
 // sequence (\\ \, \$ \{ \[ \、, a backslash before a line end), which the scanner does not see.
 class control_sequence {
  public:
-  explicit control_sequence(const scanner& s)
-      : s_(s),
-        name_(s.encoding),
-        groups_(s.encoding),
-        environment_(s.encoding),
-        definition_(s.encoding, false) {}
+  explicit control_sequence(const scanner& s) : s_(s), name_(s.encoding) {}
 
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     std::size_t k = 0;
+    if (part_ == part::backslash && size > 0) {
+      k = 1;
+      part_ = part::name;
+    }
     while (k < size && !done_) {
       switch (part_) {
-        case part::backslash:
-          ++k;
-          part_ = part::name;
-          break;
+        case part::backslash: break;  // taken above
         case part::name:
           k += name_.feed(bytes + k, size - k);
           if (!name_.done()) return k;
@@ -98,13 +95,13 @@ class control_sequence {
           done_ = true;
           break;
         }
-        case part::groups: k += part_done(groups_, bytes + k, size - k); break;
+        case part::groups: k += part_done<argument_groups>(bytes + k, size - k); break;
         case part::environment:
-          k += part_done(environment_, bytes + k, size - k);
-          if (done_) math_environment_ = is_math_environment(environment_.name());
+          k += part_done<environment_part>(bytes + k, size - k);
+          if (done_) math_environment_ = is_math_environment(environment());
           break;
-        case part::delimiter: k += part_done(delimiter_, bytes + k, size - k); break;
-        case part::definition: k += part_done(definition_, bytes + k, size - k); break;
+        case part::delimiter: k += part_done<delimiter>(bytes + k, size - k); break;
+        case part::definition: k += part_done<definition>(bytes + k, size - k); break;
       }
     }
     return k;
@@ -117,9 +114,15 @@ class control_sequence {
 
   // Once taken whole:
   const command_kind& kind() const { return kind_; }
-  std::string_view first_brace_group() const { return groups_.first_brace_group(); }
+  std::string_view first_brace_group() const {
+    const auto* groups = std::get_if<argument_groups>(&after_name_);
+    return groups != nullptr ? groups->first_brace_group() : std::string_view();
+  }
   int character() const { return character_; }  // the first byte of a single character, or -1
-  std::string_view environment() const { return environment_.name(); }
+  std::string_view environment() const {
+    const auto* environment = std::get_if<environment_part>(&after_name_);
+    return environment != nullptr ? environment->name() : std::string_view();
+  }
   // For \begin and \end: whether the environment is one of math.
   bool of_math() const { return math_environment_; }
 
@@ -127,7 +130,8 @@ class control_sequence {
   enum class part { backslash, name, character, groups, environment, delimiter, definition };
 
   template <class Part>
-  std::size_t part_done(Part& p, const unsigned char* bytes, std::size_t size) {
+  std::size_t part_done(const unsigned char* bytes, std::size_t size) {
+    Part& p = *std::get_if<Part>(&after_name_);
     const std::size_t n = p.feed(bytes, size);
     done_ = p.done();
     return n;
@@ -141,14 +145,21 @@ class control_sequence {
     kind_ = kind_of(s_, name_.view());
     switch (kind_.role) {
       case command_role::begin:
-      case command_role::end: part_ = part::environment; break;
+      case command_role::end:
+        after_name_.emplace<environment_part>(s_.encoding);
+        part_ = part::environment;
+        break;
       case command_role::groups:
-        groups_.configure(kind_.coordinates, kind_.copied_braces, kind_.declares_verbatim);
+        after_name_.emplace<argument_groups>(s_.encoding)
+            .configure(kind_.coordinates, kind_.copied_braces, kind_.declares_verbatim);
         part_ = part::groups;
         break;
-      case command_role::delimiter: part_ = part::delimiter; break;
+      case command_role::delimiter:
+        after_name_.emplace<delimiter>();
+        part_ = part::delimiter;
+        break;
       case command_role::definition:
-        definition_ = definition(s_.encoding, std::string_view(kind_.keyword) == "let");
+        after_name_.emplace<definition>(s_.encoding, std::string_view(kind_.keyword) == "let");
         part_ = part::definition;
         break;
       case command_role::verbatim:
@@ -158,10 +169,9 @@ class control_sequence {
 
   const scanner& s_;
   control_word name_;
-  argument_groups groups_;
-  environment_part environment_;
-  delimiter delimiter_;
-  definition definition_;
+  // What the name calls for: made when the name is known.
+  std::variant<std::monostate, argument_groups, environment_part, delimiter, definition>
+      after_name_;
   part part_ = part::backslash;
   command_kind kind_{command_role::name_only};
   int character_ = -1;
