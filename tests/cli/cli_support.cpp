@@ -49,16 +49,17 @@ std::string shell_quote(const std::string& word) {
   return quoted + "'";
 }
 
-std::string usage_text() {
-  return sjis(
-      "Usage:\n"
-      "tenmaru [-h] [-[1-4]] filename [output-file]\n"
-      "-h: show this message\n"
-      "-1: use ， and 。(default) \n"
-      "-2: use ， and ．\n"
-      "-3: use 、 and 。\n"
-      "-4: use 、 and ．\n");
+std::string usage_text_in_utf8() {
+  return "Usage:\n"
+         "tenmaru [-h] [-[1-4]] filename [output-file]\n"
+         "-h: show this message\n"
+         "-1: use ， and 。(default) \n"
+         "-2: use ， and ．\n"
+         "-3: use 、 and 。\n"
+         "-4: use 、 and ．\n";
 }
+
+std::string usage_text() { return sjis(usage_text_in_utf8()); }
 
 bool cli_test::emulated() { return !environment("TENMARU_RUNNER").empty(); }
 

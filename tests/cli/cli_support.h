@@ -47,6 +47,7 @@ std::string shell_quote(const std::string& word);
 
 // The seven lines of the usage text, as the program writes them (Shift-JIS).
 std::string usage_text();
+std::string usage_text_in_utf8();  // as a UTF-8 terminal shows it
 
 // The names in a folder, sorted.
 std::vector<std::string> folder_listing(const std::string& folder);

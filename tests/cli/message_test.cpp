@@ -44,14 +44,7 @@ using Messages = cli_test;
 TEST_F(Messages, FollowTheTerminalsEncodingAndLeaveTheTextAlone) {
   const std::string sjis_source = sjis("これは、テスト．\n");
   const std::string utf8_source = "これは、テスト．\n";
-  const std::string usage =
-      "Usage:\n"
-      "tenmaru [-h] [-[1-4]] filename [output-file]\n"
-      "-h: show this message\n"
-      "-1: use ， and 。(default) \n"
-      "-2: use ， and ．\n"
-      "-3: use 、 and 。\n"
-      "-4: use 、 and ．\n";
+  const std::string usage = usage_text_in_utf8();
   const message_case cases[] = {
       {"a style switch and the converted text",
        {"-4", "sjis.tex"},
