@@ -28,6 +28,13 @@ struct conversion {
   bool listened = false;
 };
 
+// A conversion of UTF-8 input, with the other options as they are by default.
+inline conversion in_utf8() {
+  conversion how;
+  how.encoding = text_encoding::utf8;
+  return how;
+}
+
 std::string convert_bytes(std::string_view input, const conversion& how = {});
 
 // The output, and the most the reader held in memory at once; with `how.listened`, also the

@@ -10,12 +10,7 @@ namespace {
 
 using test::check_table;
 using test::conversion;
-
-conversion in_utf8() {
-  conversion how;
-  how.encoding = text_encoding::utf8;
-  return how;
-}
+using test::in_utf8;
 
 TEST(Reading, KeepsTheCommaOrFullStopOfANumber) {
   const std::vector<test::conversion_case> rows = {

@@ -15,13 +15,8 @@ namespace {
 using test::check_table;
 using test::conversion;
 using test::convert_bytes;
+using test::in_utf8;
 using test::sjis;
-
-conversion in_utf8() {
-  conversion how;
-  how.encoding = text_encoding::utf8;
-  return how;
-}
 
 TEST(Utf8, ConvertsWithTheSameRules) {
   check_table(
