@@ -1,11 +1,17 @@
-// Bytes eight at a time, in a word: what a byte is of, as a bit of the word, without a branch,
-// and a block of 64 bytes as the 64 bits of a word. For the survey of the encoding, which looks
-// at every byte of the input.
+// A block of 64 bytes as the 64 bits of a word, one for each byte: what the byte is of. For the
+// survey of the encoding, which looks at every byte of the input. The bits are made 16 bytes at a
+// time with SSE2 where the processor has it (every x86-64 one), and otherwise eight at a time in
+// a word, without a branch; both ways give the same bits (the tests build the second way too).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if !defined(TENMARU_PORTABLE_WORDS) && (defined(__SSE2__) || defined(_M_X64))
+#define TENMARU_SSE2_WORDS 1
+#include <emmintrin.h>
+#endif
 
 namespace tenmaru::byte_words {
 
@@ -53,28 +59,88 @@ constexpr std::uint64_t gathered(std::uint64_t high_bits) {
   return ((high_bits >> 7) * 0x0102040810204080u) >> 56;
 }
 
+// 0xE0-0xEF: the bytes that begin a UTF-8 character of three bytes.
+constexpr std::uint64_t three_byte_leads(std::uint64_t word) {
+  return bytes_equal(word & (0xF0 * ONES), 0xE0);
+}
+// 0x80-0xBF: the bytes that continue a UTF-8 character.
+constexpr std::uint64_t continuations(std::uint64_t word) {
+  return bytes_equal(word & (0xC0 * ONES), 0x80);
+}
+
 struct block_bits {
-  std::uint64_t lead = 0;          // a bit for each byte that may begin a character
-  std::uint64_t amiss_second = 0;  // ... that cannot end one
-  std::uint64_t amiss_alone = 0;   // ... that is no character of its own
+  // As Shift-JIS: a bit for each byte that may begin a character,
+  std::uint64_t lead = 0;
+  std::uint64_t amiss_second = 0;  // ... that cannot end one,
+  std::uint64_t amiss_alone = 0;   // ... that is no character of its own.
+  // As UTF-8: a bit for each byte that begins a character of three bytes,
+  std::uint64_t three_byte_lead = 0;
+  std::uint64_t continuation = 0;  // ... that continues a character.
 };
 
-inline std::uint64_t ored_words(const unsigned char* bytes) {
+// Whether any of the BLOCK bytes is above 0x7F.
+inline bool has_non_ascii(const unsigned char* bytes) {
   std::uint64_t ored = 0;
   for (std::size_t k = 0; k < BLOCK / 8; ++k) ored |= word_at(bytes + 8 * k);
-  return ored;
+  return (ored & HIGH_BITS) != 0;
+}
+
+// The bits of eight bytes, for what comes after a block.
+inline block_bits bits_of_word(const unsigned char* bytes) {
+  const std::uint64_t word = word_at(bytes);
+  return {gathered(lead_bytes(word)), gathered(amiss_second_bytes(word)),
+          gathered(amiss_alone_bytes(word)), gathered(three_byte_leads(word)),
+          gathered(continuations(word))};
+}
+
+#ifdef TENMARU_SSE2_WORDS
+
+// A mask of the bytes from `low` to `high`: c - low, as a byte, is at most high - low.
+inline __m128i bytes_between(__m128i v, unsigned char low, unsigned char high) {
+  const __m128i from_low = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 0x80)));
+  return _mm_cmplt_epi8(from_low, _mm_set1_epi8(static_cast<char>(high - low - 0x7F)));
+}
+inline __m128i bytes_equal_to(__m128i v, unsigned char value) {
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)));
+}
+inline std::uint64_t bits_of(__m128i mask, std::size_t at) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << at;
 }
 
 inline block_bits bits_of_block(const unsigned char* bytes) {
   block_bits bits;
-  for (std::size_t k = 0; k < BLOCK / 8; ++k) {
-    const std::uint64_t word = word_at(bytes + 8 * k);
-    bits.lead |= gathered(lead_bytes(word)) << (8 * k);
-    bits.amiss_second |= gathered(amiss_second_bytes(word)) << (8 * k);
-    bits.amiss_alone |= gathered(amiss_alone_bytes(word)) << (8 * k);
+  for (std::size_t k = 0; k < BLOCK; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const __m128i above_fc = bytes_between(v, 0xFD, 0xFF);
+    bits.lead |=
+        bits_of(_mm_or_si128(bytes_between(v, 0x81, 0x9F), bytes_between(v, 0xE0, 0xFC)), k);
+    bits.amiss_second |=
+        bits_of(_mm_or_si128(bytes_between(v, 0x40, 0x7E), bytes_between(v, 0x80, 0xFC)), k) ^
+        (std::uint64_t{0xFFFF} << k);
+    bits.amiss_alone |= bits_of(
+        _mm_or_si128(_mm_or_si128(bytes_equal_to(v, 0x80), bytes_equal_to(v, 0xA0)), above_fc), k);
+    bits.three_byte_lead |= bits_of(bytes_between(v, 0xE0, 0xEF), k);
+    bits.continuation |= bits_of(bytes_between(v, 0x80, 0xBF), k);
   }
   return bits;
 }
+
+#else
+
+inline block_bits bits_of_block(const unsigned char* bytes) {
+  block_bits bits;
+  for (std::size_t k = 0; k < BLOCK / 8; ++k) {
+    const block_bits word = bits_of_word(bytes + 8 * k);
+    bits.lead |= word.lead << (8 * k);
+    bits.amiss_second |= word.amiss_second << (8 * k);
+    bits.amiss_alone |= word.amiss_alone << (8 * k);
+    bits.three_byte_lead |= word.three_byte_lead << (8 * k);
+    bits.continuation |= word.continuation << (8 * k);
+  }
+  return bits;
+}
+
+#endif
 
 constexpr std::uint64_t EVEN_BITS = 0x5555555555555555u;
 

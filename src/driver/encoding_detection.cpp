@@ -14,8 +14,6 @@ using namespace byte_words;
 namespace {
 
 constexpr std::size_t STAGE_SIZE = 64 * 1024;
-constexpr std::size_t RUN_SCAN_BLOCK = 64;
-constexpr std::size_t SJIS_BLOCK = BLOCK;
 constexpr unsigned char UTF8_BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char LINE_FEED = 0x0A;
 
@@ -81,34 +79,28 @@ constexpr pair_table make_whole_pairs() {
 
 constexpr pair_table WHOLE_PAIRS = make_whole_pairs();
 
-// 1 for a byte that begins a UTF-8 character of three bytes, and for one that continues a
-// character; 0 for others.
-constexpr unsigned three_byte_lead_bit(unsigned char c) { return (c & 0xF0u) == 0xE0u ? 1 : 0; }
-constexpr unsigned continuation_bit(unsigned char c) { return (c & 0xC0u) == 0x80u ? 1 : 0; }
-
-// Whether a run of UTF-8 characters may begin at any of RUN_SCAN_BLOCK positions from `bytes`:
-// written without branches, so that the compiler takes many bytes at once. Reads up to six
-// bytes past the block.
-bool may_begin_utf8_runs(const unsigned char* bytes) {
-  unsigned may = 0;
-  for (std::size_t k = 0; k < RUN_SCAN_BLOCK; ++k) {
-    may |= three_byte_lead_bit(bytes[k]) & continuation_bit(bytes[k + 1]) &
-           three_byte_lead_bit(bytes[k + 3]) & continuation_bit(bytes[k + 4]) &
-           three_byte_lead_bit(bytes[k + 6]);
-  }
-  return may != 0;
-}
-
 // Three well-formed UTF-8 characters of three bytes each, one after the other: Japanese text in
 // UTF-8. Reads up to eight bytes past `bytes`.
 bool begins_utf8_run(const unsigned char* bytes) {
   constexpr std::size_t RUN = 3;
   constexpr std::size_t LENGTH = 3;
-  if (three_byte_lead_bit(bytes[0]) == 0) return false;
   for (std::size_t k = 0; k < RUN; ++k) {
     if (utf8_sequence_length(bytes + k * LENGTH) != LENGTH) return false;
   }
   return true;
+}
+
+// The bits of a block's bytes at which such a run may begin, from the bits of the block and of
+// the eight bytes after it: bytes 0xE0-0xEF three apart, each of the first two followed by one
+// 0x80-0xBF. Where begins_utf8_run() is to look.
+std::uint64_t may_begin_utf8_runs(const block_bits& block, const block_bits& after) {
+  const auto from = [](std::uint64_t bits, std::uint64_t bits_after, unsigned n) {
+    return bits >> n | bits_after << (BLOCK - n);
+  };
+  const std::uint64_t lead = block.three_byte_lead;
+  const std::uint64_t cont = block.continuation;
+  return lead & from(cont, after.continuation, 1) & from(lead, after.three_byte_lead, 3) &
+         from(cont, after.continuation, 4) & from(lead, after.three_byte_lead, 6);
 }
 
 }  // namespace
@@ -163,14 +155,11 @@ void encoding_survey::walk(std::size_t end) {
         std::memcmp(staged_.data(), UTF8_BYTE_ORDER_MARK, sizeof UTF8_BYTE_ORDER_MARK) == 0;
   }
   if (sjis_fits_) {
-    // The first misfit of either kind; the line walk below finds its line.
-    const long long bad_character = walk_shift_jis(end);
-    const long long utf8_run = find_utf8_run(end);
-    if (bad_character >= 0 || utf8_run >= 0) {
+    // The line walk below finds the line of a misfit.
+    const long long misfit = walk_shift_jis(end);
+    if (misfit >= 0) {
       sjis_fits_ = false;
-      sjis_misfit_offset_ = bad_character < 0 ? utf8_run
-                            : utf8_run < 0    ? bad_character
-                                              : std::min(bad_character, utf8_run);
+      sjis_misfit_offset_ = misfit;
     }
   }
   walk_lines(end);
@@ -208,36 +197,48 @@ void encoding_survey::walk_lines(std::size_t end) {
   line_pos_ = i;
 }
 
-// Character by character as Shift-JIS: a lead byte must be followed by a second byte, and no
-// other byte may be one of those that are no character of their own. Blocks of SJIS_BLOCK bytes
-// are taken at once, as bits of a word (which byte begins a character follows from the runs of
-// bytes that may); the bytes after the last whole block one at a time. The offset of the first
-// character that does not fit, or -1.
+// Character by character as Shift-JIS: a lead byte must be followed by a second byte, no other
+// byte may be one of those that are no character of their own, and no run of UTF-8 characters
+// may begin anywhere (each of its bytes 0xE0-0xEF is the first or the second byte of a two-byte
+// character as Shift-JIS, whatever the bytes before it, so a run is a misfit wherever it
+// begins). Blocks of BLOCK bytes are taken at once, as bits of a word (which byte begins a
+// character follows from the runs of bytes that may); the bytes after the last whole block one
+// at a time. The offset of the first misfit, or -1.
 long long encoding_survey::walk_shift_jis(std::size_t end) {
   const unsigned char* s = staged_.data();
   std::size_t i = sjis_pos_;
-  for (; i + SJIS_BLOCK <= end; i += SJIS_BLOCK) {
+  for (; i + BLOCK <= end; i += BLOCK) {
     const bool after_first = sjis_in_character_ != 0;
     // Blocks of ASCII, most of them in many documents, are plain whatever they hold.
-    if (!after_first && (ored_words(s + i) & HIGH_BITS) == 0) continue;
+    if (!after_first && !has_non_ascii(s + i)) continue;
     const block_bits bits = bits_of_block(s + i);
     const std::uint64_t first = first_bytes(bits.lead, after_first);
     const std::uint64_t second = first << 1 | (after_first ? 1 : 0);
     const std::uint64_t bad_second = second & bits.amiss_second;
     const std::uint64_t bad_alone = ~second & bits.amiss_alone;
-    if ((bad_second | bad_alone) != 0) {
-      // The character that does not fit: the one a bad second byte ends, or a bad byte alone.
-      const long long at_second =
-          bad_second != 0 ? std::countr_zero(bad_second) - 1 : static_cast<long long>(SJIS_BLOCK);
-      const long long alone =
-          bad_alone != 0 ? std::countr_zero(bad_alone) : static_cast<long long>(SJIS_BLOCK);
-      sjis_pos_ = i;
-      return base_ + static_cast<long long>(i) + std::min(at_second, alone);
+    // The character that does not fit: the one a bad second byte ends, or a bad byte alone.
+    const long long at_second =
+        bad_second != 0 ? std::countr_zero(bad_second) - 1 : static_cast<long long>(BLOCK);
+    const long long alone =
+        bad_alone != 0 ? std::countr_zero(bad_alone) : static_cast<long long>(BLOCK);
+    long long misfit = std::min(at_second, alone);
+    // Bytes 0x80-0xBF are read past the block: there are LOOKAHEAD bytes after `end`.
+    for (std::uint64_t may = may_begin_utf8_runs(bits, bits_of_word(s + i + BLOCK)); may != 0;
+         may &= may - 1) {
+      const auto at = static_cast<long long>(std::countr_zero(may));
+      if (at >= misfit) break;
+      if (begins_utf8_run(s + i + static_cast<std::size_t>(at))) misfit = at;
     }
-    sjis_in_character_ = (first >> (SJIS_BLOCK - 1)) & 1;
+    if (misfit < static_cast<long long>(BLOCK)) {
+      sjis_pos_ = i;
+      return base_ + static_cast<long long>(i) + misfit;
+    }
+    sjis_in_character_ = (first >> (BLOCK - 1)) & 1;
   }
   sjis_pos_ = i;
-  return walk_shift_jis_exactly(end);
+  const long long run = first_utf8_run(end);
+  const long long character = walk_shift_jis_exactly(end);
+  return character < 0 ? run : run < 0 ? character : std::min(character, run);
 }
 
 // The bytes from sjis_pos_ to `end` one at a time: runs of ASCII eight bytes at a time, and
@@ -271,23 +272,11 @@ long long encoding_survey::walk_shift_jis_exactly(std::size_t end) {
   return -1;
 }
 
-// The offset of the first run of three UTF-8 characters of three bytes, or -1. Each of its bytes
-// 0xE0-0xEF is the first or the second byte of a two-byte character as Shift-JIS, whatever the
-// bytes before it, so a run is a misfit wherever it begins. A block of positions is first looked
-// over at once for the bytes 0xE0-0xEF three apart, and 0x80-0xBF after them, that a run needs.
-long long encoding_survey::find_utf8_run(std::size_t end) {
-  const unsigned char* s = staged_.data();
-  std::size_t i = run_pos_;
-  for (; i + RUN_SCAN_BLOCK <= end; i += RUN_SCAN_BLOCK) {
-    if (!may_begin_utf8_runs(s + i)) continue;
-    for (std::size_t k = i; k < i + RUN_SCAN_BLOCK; ++k) {
-      if (begins_utf8_run(s + k)) return base_ + static_cast<long long>(k);
-    }
+// The offset of the first run of UTF-8 characters from sjis_pos_ to `end`, or -1.
+long long encoding_survey::first_utf8_run(std::size_t end) const {
+  for (std::size_t i = sjis_pos_; i < end; ++i) {
+    if (begins_utf8_run(staged_.data() + i)) return base_ + static_cast<long long>(i);
   }
-  for (; i < end; ++i) {
-    if (begins_utf8_run(s + i)) return base_ + static_cast<long long>(i);
-  }
-  run_pos_ = i;
   return -1;
 }
 
@@ -310,16 +299,13 @@ void encoding_survey::end_line(std::size_t at) {
 // Moves the bytes that a walk has still to take to the front.
 void encoding_survey::keep_unwalked() {
   std::size_t from = line_pos_;
-  if (sjis_fits_) from = std::min({from, sjis_pos_, run_pos_});
+  if (sjis_fits_) from = std::min(from, sjis_pos_);
   from = std::min(from, size_);
   std::memmove(staged_.data(), staged_.data() + from, size_ - from);
   size_ -= from;
   base_ += static_cast<long long>(from);
   line_pos_ -= from;
-  if (sjis_fits_) {
-    sjis_pos_ -= from;
-    run_pos_ -= from;
-  }
+  if (sjis_fits_) sjis_pos_ -= from;
 }
 
 }  // namespace tenmaru

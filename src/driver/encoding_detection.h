@@ -48,7 +48,7 @@ class encoding_survey {
   void walk_lines(std::size_t end);
   long long walk_shift_jis(std::size_t end);
   long long walk_shift_jis_exactly(std::size_t end);
-  long long find_utf8_run(std::size_t end);
+  long long first_utf8_run(std::size_t end) const;
   void end_line(std::size_t at);
   void keep_unwalked();
 
@@ -70,7 +70,6 @@ class encoding_survey {
   // byte that does not fit.
   std::size_t sjis_pos_ = 0;
   unsigned sjis_in_character_ = 0;  // the byte before sjis_pos_ began a two-byte character
-  std::size_t run_pos_ = 0;
   bool sjis_fits_ = true;
   long long sjis_misfit_offset_ = -1;
   long long sjis_misfit_line_ = 0;

@@ -93,6 +93,10 @@ TEST(EncodingDetection, ReadsTheEncodingFromAllTheBytes) {
        "これはテスト\n",
        SJIS, 1},
       {"pasted far down", sjis_lines + "ここは、UTF-8\n", SJIS, 5001},
+      // A run looked for a block of 64 bytes at a time, its bytes in the next block too.
+      {"pasted from the 58th byte on", std::string(57, 'a') + "\nこれは\n" + long_sjis, SJIS, 2},
+      {"pasted from the 64th byte on", std::string(63, 'a') + "\nこれは\n" + long_sjis, SJIS, 2},
+      {"pasted from the 65th byte on", std::string(64, 'a') + "\nこれは\n" + long_sjis, SJIS, 2},
       {"UTF-8 first, a longer Shift-JIS part", long_text + sjis("終わり、です。\n終わり。"), SJIS,
        1},
       // Bytes that are no Shift-JIS.
