@@ -1,7 +1,5 @@
 #include "driver/source_file.h"
 
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "driver/messages.h"
@@ -9,53 +7,54 @@
 
 namespace tenmaru {
 
-// Surveys a regular file, opened once more, on a thread of its own (or at once, where no thread
-// can be started).
-class background_survey {
+// The bytes of a file as stored, surveyed as they are first read: whoever reads them, and however
+// often a seek has them read again, the survey is fed every byte once, from the start, in order.
+// Surveyed this way alongside the conversion, the file is read once, and the survey is done where
+// it is read (on the thread that reads ahead).
+class surveyed_source final : public byte_source {
  public:
-  explicit background_survey(std::string name) : name_(std::move(name)) {
-    try {
-      thread_ = std::thread([this] { work(); });
-    } catch (const std::system_error&) {
-      work();
-    }
-  }
-  ~background_survey() {
-    if (thread_.joinable()) thread_.join();
-  }
-  background_survey(const background_survey&) = delete;
-  background_survey& operator=(const background_survey&) = delete;
+  explicit surveyed_source(byte_source& stored) : stored_(stored) {}
 
-  // Waits for the survey to end; false when the file could not be read.
-  bool wait(encoding_verdict& verdict) {
-    if (thread_.joinable()) thread_.join();
-    verdict = verdict_;
-    return read_;
+  std::ptrdiff_t read(unsigned char* into, std::size_t size) override {
+    const std::ptrdiff_t got = stored_.read(into, size);
+    if (got < 0) return got;
+    const stream_pos end = position_ + got;
+    if (position_ <= surveyed_ && surveyed_ < end) {
+      survey_.feed(into + (surveyed_ - position_), static_cast<std::size_t>(end - surveyed_));
+      surveyed_ = end;
+    }
+    if (got == 0 && position_ == surveyed_) surveyed_all_ = true;
+    position_ = end;
+    return got;
+  }
+  bool seekable() const override { return stored_.seekable(); }
+  bool seek(stream_pos offset) override {
+    if (!stored_.seek(offset)) return false;
+    position_ = offset;
+    return true;
+  }
+
+  // The verdict on the whole file, reading what was not surveyed yet; false on a read error.
+  bool finish(encoding_verdict& verdict) {
+    if (!surveyed_all_) {
+      if (!seek(surveyed_)) return false;
+      std::vector<unsigned char> block(input_stream::DEFAULT_BLOCK_SIZE);
+      for (;;) {
+        const std::ptrdiff_t got = read(block.data(), block.size());
+        if (got < 0) return false;
+        if (got == 0) break;
+      }
+    }
+    verdict = survey_.finish();
+    return true;
   }
 
  private:
-  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-
-  void work() {
-    c_file file(platform::open_file(name_, "rb"));
-    if (file.get() == nullptr) return;
-    file_source source(file.get(), true);
-    std::vector<unsigned char> block(BLOCK_SIZE);
-    encoding_survey survey;
-    for (;;) {
-      const std::ptrdiff_t got = source.read(block.data(), block.size());
-      if (got < 0) return;
-      if (got == 0) break;
-      survey.feed(block.data(), static_cast<std::size_t>(got));
-    }
-    verdict_ = survey.finish();
-    read_ = true;
-  }
-
-  std::string name_;
-  encoding_verdict verdict_;
-  bool read_ = false;
-  std::thread thread_;  // last: it starts when all the rest is ready
+  byte_source& stored_;
+  encoding_survey survey_;
+  stream_pos position_ = 0;  // where the file is read next
+  stream_pos surveyed_ = 0;  // the bytes before this were fed to the survey
+  bool surveyed_all_ = false;
 };
 
 source_file::source_file() = default;
@@ -78,8 +77,10 @@ bool source_file::open(const command_line& cl, const std::string& name, bool tex
   encoding_survey survey;
   // A pipe is kept as it is read, so that it can be read again after the survey.
   if (surveyed && !regular && !spool_and_survey(survey)) return false;
-  byte_source& source = spool_ != nullptr ? *spool_ : static_cast<byte_source&>(*file_source_);
-  in_ = std::make_unique<input_stream>(source);
+  if (surveyed && regular && timing == survey_timing::alongside) {
+    alongside_ = std::make_unique<surveyed_source>(*file_source_);
+  }
+  in_ = std::make_unique<input_stream>(stored());
   crlf_ = has_crlf_line_ends(*in_) != 0;
   if (in_->failed()) return cannot_read();
   in_->seek(0);
@@ -92,32 +93,54 @@ bool source_file::open(const command_line& cl, const std::string& name, bool tex
   bool whole = false;
   if (!survey_first_block(survey, whole)) return false;
   const encoding_verdict first = survey.finish();
-  if (whole) return accept(first) && start_reading();
+  if (whole) {
+    alongside_settled_ = true;
+    return accept(first) && start_reading();
+  }
   if (choice_ == encoding_choice::automatic) encoding_ = first.encoding;
-  alongside_ = std::make_unique<background_survey>(name);
   return start_reading();
+}
+
+byte_source& source_file::stored() {
+  if (alongside_ != nullptr) return *alongside_;
+  if (spool_ != nullptr) return *spool_;
+  return *file_source_;
 }
 
 // From the start of the file, read as its first line says: as stored, or in text mode.
 bool source_file::start_reading() {
+  // Their reader first: the thread reading ahead reads what it was made over.
+  delivered_in_.reset();
+  ahead_.reset();
+  text_.reset();
+  byte_source* delivered = &stored();
   in_->seek(0);
   if (crlf_) {
     text_ = std::make_unique<text_mode_source>(*in_);
-    text_in_ = std::make_unique<input_stream>(*text_);
+    delivered = text_.get();
+  } else if (!delivered->seekable()) {
+    return true;
+  } else if (!delivered->seek(0)) {
+    return cannot_read();
   }
+  ahead_ = std::make_unique<read_ahead_source>(*delivered);
+  delivered_in_ = std::make_unique<input_stream>(*ahead_);
   return true;
 }
 
 bool source_file::read_fully() {
-  return (!in_->failed() && (text_in_ == nullptr || !text_in_->failed())) || cannot_read();
+  return (!in_->failed() && (delivered_in_ == nullptr || !delivered_in_->failed())) ||
+         cannot_read();
 }
 
 settled source_file::settle() {
-  if (alongside_ == nullptr) return settled::go_on;
+  if (alongside_ == nullptr || alongside_settled_) return settled::go_on;
+  alongside_settled_ = true;
+  // The file is the caller's alone again.
+  delivered_in_.reset();
+  ahead_.reset();
   encoding_verdict verdict;
-  const bool read = alongside_->wait(verdict);
-  alongside_.reset();
-  if (!read) {
+  if (!alongside_->finish(verdict)) {
     cannot_read();
     return settled::refused;
   }

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "driver/encoding_detection.h"
 #include "stream/file_streams.h"
+#include "stream/read_ahead_source.h"
 #include "stream/spooled_source.h"
 #include "stream/text_mode_source.h"
 
@@ -36,12 +37,12 @@ class c_file {
   std::FILE* file_;
 };
 
-class background_survey;
+class surveyed_source;
 
 // When the bytes of a regular file are surveyed: all of them before the conversion begins, or
-// on a thread of their own while it goes on, when what it writes waits unseen for the verdict (a
-// temporary file that replaces the target only at the end). A file of one block, and a pipe,
-// are always surveyed before.
+// as the conversion reads them, when what it writes waits unseen for the verdict (a temporary
+// file that replaces the target only at the end). A file of one block, and a pipe, are always
+// surveyed before.
 enum class survey_timing { before, alongside };
 
 // What the survey that ran alongside says, once the conversion is done.
@@ -65,13 +66,13 @@ class source_file {
   // converted meanwhile in the encoding its first block shows, and settle() tells the rest.
   bool open(const command_line& cl, const std::string& name, bool text_only, survey_timing timing);
 
-  input_stream& stream() { return text_in_ != nullptr ? *text_in_ : *in_; }
+  input_stream& stream() { return delivered_in_ != nullptr ? *delivered_in_ : *in_; }
   bool crlf() const { return crlf_; }
   text_encoding encoding() const { return encoding_; }
 
   // After the conversion: true when all was read without an error (else it says so).
   bool read_fully();
-  // Then: waits for a survey that runs alongside and takes its verdict.
+  // Then: takes the verdict of a survey alongside (surveying what the conversion did not read).
   settled settle();
   // Makes the file ready to be converted again from its start.
   void rewind();
@@ -84,6 +85,7 @@ class source_file {
   bool survey_first_block(encoding_survey& survey, bool& whole);
   bool accept(const encoding_verdict& verdict);
   bool start_reading();
+  byte_source& stored();
   bool cannot_read();
 
   std::string name_;
@@ -91,11 +93,16 @@ class source_file {
   bool text_only_ = false;
   c_file file_;
   std::unique_ptr<file_source> file_source_;
-  std::unique_ptr<spooled_source> spool_;   // the file, when it cannot seek and is surveyed
+  std::unique_ptr<spooled_source> spool_;  // the file, when it cannot seek and is surveyed
+  // The file, surveyed as it is read, when it is surveyed alongside the conversion.
+  std::unique_ptr<surveyed_source> alongside_;
+  bool alongside_settled_ = false;          // its verdict was taken, or was not needed
   std::unique_ptr<input_stream> in_;        // the bytes as stored
   std::unique_ptr<text_mode_source> text_;  // read in text mode, when the first line says so
-  std::unique_ptr<input_stream> text_in_;
-  std::unique_ptr<background_survey> alongside_;
+  // What the conversion reads: the bytes as stored or as text mode delivers them, read a block
+  // ahead on a thread of its own (but a pipe read as stored, which in_ reads as it comes).
+  std::unique_ptr<read_ahead_source> ahead_;
+  std::unique_ptr<input_stream> delivered_in_;
   bool crlf_ = false;
   text_encoding encoding_ = text_encoding::shift_jis;
 };

@@ -114,24 +114,29 @@ TEST_F(Encodings, AGivenEncodingConvertsAMixedFileAsBefore) {
 }
 
 TEST_F(Encodings, ALongFileIsConvertedAgainWhenItsStartMisleads) {
-  // Its first block is ASCII alone, which reads as Shift-JIS; its end is Japanese in UTF-8.
-  const std::string text =
-      repeated("plain ASCII text, line after line.\n", 5000) + "本文、です．\n";
-  conversion utf8;
-  utf8.encoding = text_encoding::utf8;
-  write_file("in.tex", text);
-  run_result r = run({"in.tex", "out.tex"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "input from in.tex\noutput to out.tex\ninput is UTF-8\n");
-  utf8.line_ends = line_end_mode::crlf_unless_after_cr;
-  EXPECT_TRUE(read_file("out.tex") == convert_bytes(text, utf8));
+  // Its first block is ASCII alone, which reads as Shift-JIS; its end is Japanese in UTF-8. In
+  // text mode too, where the survey sees the bytes as stored while they are converted as read.
+  for (const std::string line_end : {"\n", "\r\n"}) {
+    const bool crlf = line_end == "\r\n";
+    const std::string text =
+        repeated("plain ASCII text, line after line." + line_end, 5000) + "本文、です．" + line_end;
+    conversion utf8;
+    utf8.encoding = text_encoding::utf8;
+    utf8.mode = crlf ? read_mode::text : read_mode::binary;
+    write_file("in.tex", text);
+    run_result r = run({"in.tex", "out.tex"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "input from in.tex\noutput to out.tex\ninput is UTF-8\n");
+    utf8.line_ends = crlf ? line_end_mode::crlf : line_end_mode::crlf_unless_after_cr;
+    EXPECT_TRUE(read_file("out.tex") == convert_bytes(text, utf8)) << crlf;
 
-  r = run({"--in-place", "in.tex"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "input from in.tex\ninput is UTF-8\nin.tex: converted with 3 changes\n");
-  utf8.line_ends = line_end_mode::as_is;
-  EXPECT_TRUE(read_file("in.tex") == convert_bytes(text, utf8));
-  EXPECT_EQ(folder_listing(path("")), (std::vector<std::string>{"in.tex", "out.tex"}));
+    r = run({"--in-place", "in.tex"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "input from in.tex\ninput is UTF-8\nin.tex: converted with 3 changes\n");
+    utf8.line_ends = crlf ? line_end_mode::crlf : line_end_mode::as_is;
+    EXPECT_TRUE(read_file("in.tex") == convert_bytes(text, utf8)) << crlf;
+    EXPECT_EQ(folder_listing(path("")), (std::vector<std::string>{"in.tex", "out.tex"}));
+  }
 }
 
 TEST_F(Encodings, AFileWithANulByteIsNoTextToCheckAndInPlace) {

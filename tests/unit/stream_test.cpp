@@ -1,15 +1,18 @@
 // The reader and the writer: what each mode delivers, exact positions across block boundaries,
-// the Ctrl-Z rule, memory that does not grow with the input, and errors.
+// the Ctrl-Z rule, memory that does not grow with the input, and errors; all of it also with a
+// thread that reads ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "stream/background_sink.h"
 #include "stream/file_streams.h"
+#include "stream/read_ahead_source.h"
 #include "stream/text_mode_source.h"
 #include "support/sjis.h"
 
@@ -19,23 +22,36 @@ namespace {
 using test::readable;
 
 constexpr std::size_t BLOCK_SIZES[] = {1, 2, 3, 7, input_stream::DEFAULT_BLOCK_SIZE};
+// The blocks a thread reads ahead; 0 for none.
+constexpr std::size_t AHEAD_BLOCKS[] = {0, 1, 3, 4096};
+constexpr std::size_t LARGE_AHEAD_BLOCKS[] = {0, read_ahead_source::DEFAULT_BLOCK_SIZE};
 
-// A reader of a source in one of the two modes, as the driver makes one.
+// A reader of a source in one of the two modes, as the driver makes one: with `ahead`, the bytes
+// the mode delivers are read that many at a time on a thread of their own.
 class reader {
  public:
-  reader(byte_source& source, read_mode mode, std::size_t block = input_stream::DEFAULT_BLOCK_SIZE)
-      : stored_(source, block), text_(stored_), text_in_(text_, block), mode_(mode) {}
-  input_stream& in() { return mode_ == read_mode::text ? text_in_ : stored_; }
+  reader(byte_source& source, read_mode mode, std::size_t block = input_stream::DEFAULT_BLOCK_SIZE,
+         std::size_t ahead = 0)
+      : stored_(source, block), text_(stored_) {
+    byte_source& delivered = mode == read_mode::text ? text_ : source;
+    if (ahead > 0) ahead_ = std::make_unique<read_ahead_source>(delivered, ahead);
+    if (mode == read_mode::text || ahead_ != nullptr) {
+      delivered_in_ = std::make_unique<input_stream>(
+          ahead_ != nullptr ? static_cast<byte_source&>(*ahead_) : delivered, block);
+    }
+  }
+  input_stream& in() { return delivered_in_ != nullptr ? *delivered_in_ : stored_; }
   // The most either reader holds.
   std::size_t memory() const {
-    return std::max(stored_.buffered_capacity(), text_in_.buffered_capacity());
+    return std::max(stored_.buffered_capacity(),
+                    delivered_in_ != nullptr ? delivered_in_->buffered_capacity() : 0);
   }
 
  private:
   input_stream stored_;
   text_mode_source text_;
-  input_stream text_in_;
-  read_mode mode_;
+  std::unique_ptr<read_ahead_source> ahead_;
+  std::unique_ptr<input_stream> delivered_in_;
 };
 
 std::string read_all(input_stream& in) {
@@ -71,13 +87,15 @@ TEST(InputStream, DeliversTheBytesOfEachModeWhateverTheBlockSizeAndSource) {
   for (const auto& c : READING_CASES) {
     for (std::size_t block : BLOCK_SIZES) {
       for (bool seekable : {true, false}) {
-        memory_source source(c.stored, seekable, 2);
-        reader r(source, c.mode, block);
-        input_stream& in = r.in();
-        EXPECT_EQ(read_all(in), c.delivered)
-            << readable(c.stored) << " block " << block << " seekable " << seekable;
-        EXPECT_EQ(in.read(), END_OF_INPUT);
-        EXPECT_FALSE(in.failed());
+        for (std::size_t ahead : AHEAD_BLOCKS) {
+          memory_source source(c.stored, seekable, 2);
+          reader r(source, c.mode, block, ahead);
+          input_stream& in = r.in();
+          EXPECT_EQ(read_all(in), c.delivered) << readable(c.stored) << " block " << block
+                                               << " seekable " << seekable << " ahead " << ahead;
+          EXPECT_EQ(in.read(), END_OF_INPUT);
+          EXPECT_FALSE(in.failed());
+        }
       }
     }
   }
@@ -85,23 +103,23 @@ TEST(InputStream, DeliversTheBytesOfEachModeWhateverTheBlockSizeAndSource) {
 
 // From every position, read some bytes ahead, seek back and check that the same bytes follow.
 void check_every_position_leads_back(const std::string& stored, read_mode mode, std::size_t block,
-                                     bool seekable, std::size_t ahead) {
+                                     bool seekable, std::size_t look, std::size_t ahead) {
   memory_source whole(stored);
   reader reference(whole, mode);
   const std::string delivered = read_all(reference.in());
 
   memory_source source(stored, seekable);
-  reader r(source, mode, block);
+  reader r(source, mode, block, ahead);
   input_stream& in = r.in();
   for (std::size_t i = 0; i < delivered.size(); ++i) {
     in.release();
     const stream_pos p = in.tell();
     std::string first;
-    for (std::size_t k = 0; k < ahead; ++k) first += static_cast<char>(in.read());
+    for (std::size_t k = 0; k < look; ++k) first += static_cast<char>(in.read());
     in.seek(p);
     std::string again;
-    for (std::size_t k = 0; k < ahead; ++k) again += static_cast<char>(in.read());
-    ASSERT_EQ(first, again) << "at " << i << " block " << block;
+    for (std::size_t k = 0; k < look; ++k) again += static_cast<char>(in.read());
+    ASSERT_EQ(first, again) << "at " << i << " block " << block << " ahead " << ahead;
     in.seek(p);
     ASSERT_EQ(in.read(), static_cast<unsigned char>(delivered[i])) << "at " << i;
   }
@@ -115,8 +133,10 @@ TEST(InputStream, EveryToldPositionLeadsBackToTheSameByte) {
   for (read_mode mode : {read_mode::binary, read_mode::text}) {
     for (std::size_t block : BLOCK_SIZES) {
       for (bool seekable : {true, false}) {
-        for (std::size_t ahead : {1, 2, 5}) {
-          check_every_position_leads_back(stored, mode, block, seekable, ahead);
+        for (std::size_t look : {1, 2, 5}) {
+          for (std::size_t ahead : AHEAD_BLOCKS) {
+            check_every_position_leads_back(stored, mode, block, seekable, look, ahead);
+          }
         }
       }
     }
@@ -131,7 +151,8 @@ TEST(InputStream, SeeksBackFarBehindTheCursor) {
     memory_source source(stored, seekable);
     input_stream stored_in(source, 4096);
     text_mode_source text(stored_in);
-    input_stream in(text, 4096);
+    read_ahead_source ahead(text, 4096);
+    input_stream in(ahead, 4096);
     ASSERT_EQ(in.read(), ' ');
     const stream_pos p = in.tell();
     while (in.read() == ' ') {
@@ -152,19 +173,23 @@ TEST(InputStream, MemoryDoesNotGrowWithTheInput) {
   for (std::size_t i = 80; i < stored.size(); i += 80) stored[i - 1] = '\r', stored[i] = '\n';
   for (read_mode mode : {read_mode::binary, read_mode::text}) {
     for (bool seekable : {true, false}) {
-      memory_source source(stored, seekable);
-      reader r(source, mode);
-      input_stream& in = r.in();
-      std::size_t count = 0;
-      for (;;) {
-        in.release();
-        if (in.read() == END_OF_INPUT) break;
-        ++count;
+      for (std::size_t ahead : LARGE_AHEAD_BLOCKS) {
+        memory_source source(stored, seekable);
+        reader r(source, mode, input_stream::DEFAULT_BLOCK_SIZE, ahead);
+        input_stream& in = r.in();
+        std::size_t count = 0;
+        for (;;) {
+          in.release();
+          if (in.read() == END_OF_INPUT) break;
+          ++count;
+        }
+        EXPECT_EQ(count,
+                  mode == read_mode::text ? stored.size() - stored.size() / 80 : stored.size());
+        // Of a source that cannot seek, what the thread read ahead is held until it is released.
+        EXPECT_LE(r.memory(), 4 * input_stream::DEFAULT_BLOCK_SIZE + (seekable ? 0 : 4 * ahead))
+            << (mode == read_mode::text ? "text" : "binary") << " seekable " << seekable
+            << " ahead " << ahead;
       }
-      EXPECT_EQ(count,
-                mode == read_mode::text ? stored.size() - stored.size() / 80 : stored.size());
-      EXPECT_LE(r.memory(), 4 * input_stream::DEFAULT_BLOCK_SIZE)
-          << (mode == read_mode::text ? "text" : "binary") << " seekable " << seekable;
     }
   }
 }
@@ -200,10 +225,14 @@ class failing_source final : public byte_source {
 };
 
 TEST(InputStream, AReadErrorEndsTheInputAndIsRemembered) {
-  failing_source source(5);
-  input_stream in(source, 2);
-  EXPECT_EQ(read_all(in), "aaaaa");
-  EXPECT_TRUE(in.failed());
+  for (std::size_t ahead : AHEAD_BLOCKS) {
+    failing_source source(5);
+    std::unique_ptr<read_ahead_source> thread;
+    if (ahead > 0) thread = std::make_unique<read_ahead_source>(source, ahead);
+    input_stream in(thread != nullptr ? static_cast<byte_source&>(*thread) : source, 2);
+    EXPECT_EQ(read_all(in), "aaaaa") << "ahead " << ahead;
+    EXPECT_TRUE(in.failed()) << "ahead " << ahead;
+  }
 }
 
 struct writing_case {
