@@ -32,7 +32,7 @@ enum trait : unsigned {
 struct known_command {
   const char* name;
   unsigned traits;
-  int copied_braces = argument_groups_all;
+  signed char copied_braces = argument_groups_all;
 };
 
 constexpr known_command COMMANDS[] = {
@@ -245,28 +245,31 @@ bool is_math_environment(std::string_view name) { return math_environments.has(n
 bool has_coordinates(std::string_view environment) { return picture_environments.has(environment); }
 
 command_kind kind_of(const scanner& s, std::string_view name) {
+  using enum command_role;
   const known_command* known = find_command(name);
   const unsigned traits = known != nullptr ? known->traits : 0;
-  if ((traits & VERBATIM) && s.keep_verbatim) return {command_role::verbatim, known->name};
-  if (traits & BEGIN) return {command_role::begin};
-  if (traits & END) return {command_role::end};
-  if (traits & DELIMITER) return {command_role::delimiter};
-  if (traits & DEFINITION) return {command_role::definition, known->name};
-  if (s.in_math) return {command_role::name_only};
+  if ((traits & VERBATIM) && s.keep_verbatim) return {.keyword = known->name, .role = verbatim};
+  if (traits & BEGIN) return {.role = begin};
+  if (traits & END) return {.role = end};
+  if (traits & DELIMITER) return {.role = delimiter};
+  if (traits & DEFINITION) return {.keyword = known->name, .role = definition};
+  if (s.in_math) return {.role = name_only};
   const bool coordinates = (traits & PICTURE) != 0;
   if (!s.thorough) {
-    if ((traits & TEXT) || is_extra_text_command(s, name)) return {command_role::name_only};
-    return {command_role::groups, nullptr, argument_groups_all, coordinates};
+    if ((traits & TEXT) || is_extra_text_command(s, name)) return {.role = name_only};
+    return {.role = groups, .coordinates = coordinates};
   }
   if (traits & NAMES) {
     const bool declares = (traits & DECLARES) != 0;
-    return {command_role::groups, declares ? known->name : nullptr, argument_groups_all,
-            coordinates, declares};
+    return {.keyword = declares ? known->name : nullptr,
+            .role = groups,
+            .coordinates = coordinates,
+            .declares_verbatim = declares};
   }
   if (traits & LAST_TEXT) {
-    return {command_role::groups, nullptr, known->copied_braces, coordinates};
+    return {.role = groups, .copied_braces = known->copied_braces, .coordinates = coordinates};
   }
-  return {command_role::name_only};
+  return {.role = name_only};
 }
 
 }  // namespace tenmaru

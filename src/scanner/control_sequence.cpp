@@ -75,36 +75,18 @@ class control_sequence {
 
   std::size_t feed(const unsigned char* bytes, std::size_t size) {
     std::size_t k = 0;
-    if (part_ == part::backslash && size > 0) {
+    if (part_ == part::backslash) {
+      if (size == 0) return 0;
       k = 1;
       part_ = part::name;
     }
-    while (k < size && !done_) {
-      switch (part_) {
-        case part::backslash: break;  // taken above
-        case part::name:
-          k += name_.feed(bytes + k, size - k);
-          if (!name_.done()) return k;
-          after_name();
-          break;
-        case part::character: {
-          const std::size_t length = character_length(s_.encoding, bytes + k, size - k, ended_);
-          if (length == 0) return k;
-          character_ = bytes[k];
-          k += length;
-          done_ = true;
-          break;
-        }
-        case part::groups: k += part_done<argument_groups>(bytes + k, size - k); break;
-        case part::environment:
-          k += part_done<environment_part>(bytes + k, size - k);
-          if (done_) math_environment_ = is_math_environment(environment());
-          break;
-        case part::delimiter: k += part_done<delimiter>(bytes + k, size - k); break;
-        case part::definition: k += part_done<definition>(bytes + k, size - k); break;
-      }
+    if (part_ == part::name) {
+      k += name_.feed(bytes + k, size - k);
+      if (!name_.done()) return k;
+      after_name();
+      if (done_ || k == size) return k;
     }
-    return k;
+    return k + feed_after_name(bytes + k, size - k);
   }
   void end_of_input() {
     ended_ = true;
@@ -128,6 +110,31 @@ class control_sequence {
 
  private:
   enum class part { backslash, name, character, groups, environment, delimiter, definition };
+
+  // What the name calls for, from where it was fed up to: each part takes what it is fed until it
+  // is done.
+  std::size_t feed_after_name(const unsigned char* bytes, std::size_t size) {
+    switch (part_) {
+      case part::character: {
+        const std::size_t length = character_length(s_.encoding, bytes, size, ended_);
+        if (length == 0) return 0;
+        character_ = bytes[0];
+        done_ = true;
+        return length;
+      }
+      case part::groups: return part_done<argument_groups>(bytes, size);
+      case part::environment: {
+        const std::size_t n = part_done<environment_part>(bytes, size);
+        if (done_) math_environment_ = is_math_environment(environment());
+        return n;
+      }
+      case part::delimiter: return part_done<delimiter>(bytes, size);
+      case part::definition: return part_done<definition>(bytes, size);
+      case part::backslash:
+      case part::name: break;  // taken by feed()
+    }
+    return 0;
+  }
 
   template <class Part>
   std::size_t part_done(const unsigned char* bytes, std::size_t size) {
@@ -173,7 +180,7 @@ class control_sequence {
   std::variant<std::monostate, argument_groups, environment_part, delimiter, definition>
       after_name_;
   part part_ = part::backslash;
-  command_kind kind_{command_role::name_only};
+  command_kind kind_;
   int character_ = -1;
   bool math_environment_ = false;
   bool ended_ = false;

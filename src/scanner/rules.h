@@ -192,7 +192,7 @@ constexpr scanner::context next_context(scanner::context before, unsigned char c
 inline mark styled_mark(const scanner& s, bool comma) { return style_mark(s.punct_style, comma); }
 
 // What a control sequence does with what follows its name.
-enum class command_role {
+enum class command_role : unsigned char {
   verbatim,  // \verb and the like (keep_verbatim): a delimited argument copied unchanged
   begin,     // \begin and \end: the environment's name may switch math on or off
   end,
@@ -202,12 +202,13 @@ enum class command_role {
   groups,      // its argument groups are copied unchanged
 };
 inline constexpr int argument_groups_all = -1;
+// (Small enough to be returned in registers: one is made for every control sequence.)
 struct command_kind {
-  command_role role;
-  const char* keyword = nullptr;            // its name, where what it does after needs it
-  int copied_braces = argument_groups_all;  // groups: a brace group after these is text
-  bool coordinates = false;                 // groups: (x,y) is one too
-  bool declares_verbatim = false;           // its first group declares verbatim material (thorough)
+  const char* keyword = nullptr;  // its name, where what it does after needs it
+  command_role role = command_role::name_only;
+  signed char copied_braces = argument_groups_all;  // groups: a brace group after these is text
+  bool coordinates = false;                         // groups: (x,y) is one too
+  bool declares_verbatim = false;  // its first group declares verbatim material (thorough)
 };
 command_kind kind_of(const scanner& s, std::string_view name);
 bool is_math_environment(std::string_view name);
