@@ -181,7 +181,9 @@ inline taken_at_hand blank_run_at_hand(const scanner& s, const unsigned char* p,
   const int next = mark_beginning(s, p + j, size - j, false);
   if (next == UNDECIDED_MARK || (next >= 0 && s.changes != nullptr)) return {0, o};
   if (next < 0) {
-    for (std::size_t k = 0; k < j; ++k) *o++ = SPACE;  // most runs are one space
+    // Most runs are one space: stored here, not by a call that a loop over j would become.
+    *o++ = SPACE;
+    for (std::size_t k = 1; k < j; ++k) *o++ = SPACE;
   }
   return {j, o};
 }
