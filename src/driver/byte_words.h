@@ -63,19 +63,14 @@ constexpr std::uint64_t gathered(std::uint64_t high_bits) {
 constexpr std::uint64_t three_byte_leads(std::uint64_t word) {
   return bytes_equal(word & (0xF0 * ONES), 0xE0);
 }
-// 0x80-0xBF: the bytes that continue a UTF-8 character.
-constexpr std::uint64_t continuations(std::uint64_t word) {
-  return bytes_equal(word & (0xC0 * ONES), 0x80);
-}
 
 struct block_bits {
   // As Shift-JIS: a bit for each byte that may begin a character,
   std::uint64_t lead = 0;
   std::uint64_t amiss_second = 0;  // ... that cannot end one,
   std::uint64_t amiss_alone = 0;   // ... that is no character of its own.
-  // As UTF-8: a bit for each byte that begins a character of three bytes,
+  // As UTF-8: a bit for each byte that begins a character of three bytes.
   std::uint64_t three_byte_lead = 0;
-  std::uint64_t continuation = 0;  // ... that continues a character.
 };
 
 // Whether any of the BLOCK bytes is above 0x7F.
@@ -83,14 +78,6 @@ inline bool has_non_ascii(const unsigned char* bytes) {
   std::uint64_t ored = 0;
   for (std::size_t k = 0; k < BLOCK / 8; ++k) ored |= word_at(bytes + 8 * k);
   return (ored & HIGH_BITS) != 0;
-}
-
-// The bits of eight bytes, for what comes after a block.
-inline block_bits bits_of_word(const unsigned char* bytes) {
-  const std::uint64_t word = word_at(bytes);
-  return {gathered(lead_bytes(word)), gathered(amiss_second_bytes(word)),
-          gathered(amiss_alone_bytes(word)), gathered(three_byte_leads(word)),
-          gathered(continuations(word))};
 }
 
 #ifdef TENMARU_SSE2_WORDS
@@ -120,7 +107,6 @@ inline block_bits bits_of_block(const unsigned char* bytes) {
     bits.amiss_alone |= bits_of(
         _mm_or_si128(_mm_or_si128(bytes_equal_to(v, 0x80), bytes_equal_to(v, 0xA0)), above_fc), k);
     bits.three_byte_lead |= bits_of(bytes_between(v, 0xE0, 0xEF), k);
-    bits.continuation |= bits_of(bytes_between(v, 0x80, 0xBF), k);
   }
   return bits;
 }
@@ -130,12 +116,11 @@ inline block_bits bits_of_block(const unsigned char* bytes) {
 inline block_bits bits_of_block(const unsigned char* bytes) {
   block_bits bits;
   for (std::size_t k = 0; k < BLOCK / 8; ++k) {
-    const block_bits word = bits_of_word(bytes + 8 * k);
-    bits.lead |= word.lead << (8 * k);
-    bits.amiss_second |= word.amiss_second << (8 * k);
-    bits.amiss_alone |= word.amiss_alone << (8 * k);
-    bits.three_byte_lead |= word.three_byte_lead << (8 * k);
-    bits.continuation |= word.continuation << (8 * k);
+    const std::uint64_t word = word_at(bytes + 8 * k);
+    bits.lead |= gathered(lead_bytes(word)) << (8 * k);
+    bits.amiss_second |= gathered(amiss_second_bytes(word)) << (8 * k);
+    bits.amiss_alone |= gathered(amiss_alone_bytes(word)) << (8 * k);
+    bits.three_byte_lead |= gathered(three_byte_leads(word)) << (8 * k);
   }
   return bits;
 }

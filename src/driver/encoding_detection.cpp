@@ -90,17 +90,14 @@ bool begins_utf8_run(const unsigned char* bytes) {
   return true;
 }
 
-// The bits of a block's bytes at which such a run may begin, from the bits of the block and of
-// the eight bytes after it: bytes 0xE0-0xEF three apart, each of the first two followed by one
-// 0x80-0xBF. Where begins_utf8_run() is to look.
-std::uint64_t may_begin_utf8_runs(const block_bits& block, const block_bits& after) {
-  const auto from = [](std::uint64_t bits, std::uint64_t bits_after, unsigned n) {
-    return bits >> n | bits_after << (BLOCK - n);
-  };
-  const std::uint64_t lead = block.three_byte_lead;
-  const std::uint64_t cont = block.continuation;
-  return lead & from(cont, after.continuation, 1) & from(lead, after.three_byte_lead, 3) &
-         from(cont, after.continuation, 4) & from(lead, after.three_byte_lead, 6);
+// The bits of a block's bytes at which such a run may begin: bytes 0xE0-0xEF three apart, from
+// the bits of those in the block. (Rare in Shift-JIS text, so that begins_utf8_run() is seldom
+// asked.) Of the bytes after the block nothing is known here: a run that reaches them may begin.
+std::uint64_t may_begin_utf8_runs(std::uint64_t three_byte_leads) {
+  const std::uint64_t reach_past_3 = ~std::uint64_t{0} << (BLOCK - 3);
+  const std::uint64_t reach_past_6 = ~std::uint64_t{0} << (BLOCK - 6);
+  return three_byte_leads & (three_byte_leads >> 3 | reach_past_3) &
+         (three_byte_leads >> 6 | reach_past_6);
 }
 
 }  // namespace
@@ -222,9 +219,8 @@ long long encoding_survey::walk_shift_jis(std::size_t end) {
     const long long alone =
         bad_alone != 0 ? std::countr_zero(bad_alone) : static_cast<long long>(BLOCK);
     long long misfit = std::min(at_second, alone);
-    // Bytes 0x80-0xBF are read past the block: there are LOOKAHEAD bytes after `end`.
-    for (std::uint64_t may = may_begin_utf8_runs(bits, bits_of_word(s + i + BLOCK)); may != 0;
-         may &= may - 1) {
+    // A run is read past the block: there are LOOKAHEAD bytes after `end`.
+    for (std::uint64_t may = may_begin_utf8_runs(bits.three_byte_lead); may != 0; may &= may - 1) {
       const auto at = static_cast<long long>(std::countr_zero(may));
       if (at >= misfit) break;
       if (begins_utf8_run(s + i + static_cast<std::size_t>(at))) misfit = at;
