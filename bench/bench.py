@@ -35,7 +35,7 @@ HOSTILE_INPUTS = [
 SANITY_INPUTS = ["plain-lf.txt", "plain-crlf.txt"]
 
 # Targets, printed beside the figures; a missed one does not fail the run.
-MAX_TIME_VS_REFERENCE = 1.5
+MAX_TIME_VS_REFERENCE = 1.3
 MIN_SPEEDUP_OVER_SED = 3.0
 MAX_PEAK_RSS_MIB = 8.0
 MAX_HOSTILE_SLOWDOWN = 3.0
