@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scanner/rules.h"
+#include "scanner/whole_pairs.h"
 
 namespace tenmaru {
 
@@ -252,6 +253,7 @@ byte_class copy_plain_bytes(text_run& r) {
   const second_byte_map& seconds =
       marks_written ? SECOND_BYTES_IN_STYLE[s.punct_style - 1] : SECOND_BYTES_IN_MATH;
   const bool marks_told = s.changes != nullptr && marks_written;
+  const whole_pairs pairs(seconds.written[1]);
   // The state as locals: a store through `o` could alias it.
   const unsigned char* const p = r.p;
   std::size_t i = r.i;
@@ -292,6 +294,7 @@ byte_class copy_plain_bytes(text_run& r) {
       // or that ends the bytes at hand (blanks may follow), is taken back and left to its
       // handler; so is a second byte below 0x40, which may be a line feed.
       const unsigned char* q = p + i;
+      if (!marks_told) q = pairs.copy(q, p + end, o);
       const unsigned char* const last_start = p + end - 1;  // the last byte that can begin one
       while (q < last_start) {
         const unsigned char first = q[0];

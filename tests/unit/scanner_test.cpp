@@ -30,6 +30,25 @@ TEST(Scanner, WritesEveryMarkInTheChosenStyle) {
   });
 }
 
+TEST(Scanner, WritesMarksAnywhereInALongRunOfJapanese) {
+  // Japanese text is copied sixteen bytes at a time where it can be: a mark at each place of a
+  // run longer than that, a run that ASCII breaks at each place, a mark that blanks follow.
+  const auto repeated = [](const std::string& text, int count) {
+    std::string all;
+    for (int k = 0; k < count; ++k) all += text;
+    return all;
+  };
+  std::vector<test::conversion_case> cases;
+  for (int at = 0; at < 20; ++at) {
+    const std::string a = repeated("あ", at);
+    const std::string b = repeated("い", 19 - at);
+    cases.push_back({1, a + "、" + b + "．x", a + "，" + b + "。x"});
+    cases.push_back({3, a + "，" + b + "。 \ty", a + "、" + b + "。y"});
+    cases.push_back({2, a + "x" + b + "、", a + "x" + b + "，"});
+  }
+  check_table(cases);
+}
+
 TEST(Scanner, KeepsCommasAndFullStopsBetweenLettersAndDigits) {
   check_table({
       {1, "pen. This", "pen. This"},
