@@ -77,14 +77,23 @@ class argument_groups {
         return k;
       }
       if (close_ != 0 && !chars_.within()) {
+        // Inside a group, the bytes that change nothing, and the group's own brackets but the
+        // one that closes it, taken at once.
         const std::size_t from = k + 1;
-        for (;;) {
-          const unsigned char kind =
-              k + 1 < size ? passed_->of[bytes[k + 1]] : static_cast<unsigned char>(CHANGES);
+        while (k + 1 < size) {
+          const unsigned char next = bytes[k + 1];
+          const unsigned char kind = passed_->of[next];
           if (kind == PASSED) {
             ++k;
-          } else if (kind == PAIR && k + 2 < size) {
+          } else if (kind == PAIR) {
+            if (k + 2 >= size) break;
             k += 2;
+          } else if (next == open_) {
+            ++depth_;
+            ++k;
+          } else if (next == close_ && depth_ > 1) {
+            --depth_;
+            ++k;
           } else {
             break;
           }

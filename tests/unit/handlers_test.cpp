@@ -25,6 +25,7 @@ TEST(ControlSequence, CopiesTheArgumentsOfCommands) {
       {1, "\\section{はじめに、}", "\\section{はじめに、}"},
       {1, "\\section*{はじめに、}", "\\section*{はじめに，}"},  // '*' ends the name, no group
       {1, "\\foo{a{b}c}.", "\\foo{a{b}c}。"},
+      {1, "\\foo{{{a}}{b{、}}}、", "\\foo{{{a}}{b{、}}}，"},  // braces in braces, deep
       {1, "\\foo[a]{b} [c]、", "\\foo[a]{b} [c]，"},
       {1, "\\foo [a,b]  {c.d}\t[e、]", "\\foo [a,b]  {c.d}\t[e、]"},  // a tab is a blank too
       {1, "\\foo{a}\n{b、}", "\\foo{a}\n{b，}"},                      // so does a line feed
